@@ -11,7 +11,8 @@ export type UpdateState =
   | { phase: "installing"; version: string }
   | { phase: "failed"; message: string; at: number };
 
-let state: UpdateState = { phase: "idle" };
+// Only the updater will ever replace it.
+const state: UpdateState = { phase: "idle" };
 const listeners = new Set<(s: UpdateState) => void>();
 
 export function updateState(): UpdateState {
