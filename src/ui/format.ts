@@ -1,0 +1,128 @@
+/**
+ * One set of rules for turning values into words: "6 hours ago" and "Never" are different claims,
+ * and the difference must survive every screen.
+ */
+
+/** Minutes and two-digit seconds; a missing duration is not zero. */
+export function duration(seconds: number | null | undefined): string {
+  if (seconds == null || !Number.isFinite(seconds)) return "—";
+  const s = Math.max(0, Math.floor(seconds));
+  return `${Math.floor(s / 60)}:${String(s % 60).padStart(2, "0")}`;
+}
+
+function parseTime(iso: string | null | undefined): number | null {
+  if (!iso) return null;
+  const t = Date.parse(iso);
+  return Number.isNaN(t) ? null : t;
+}
+
+const plural = (n: number, one: string, many: string) => `${n} ${n === 1 ? one : many}`;
+
+/** How long ago, in words; "Never" when there is no readable time. */
+export function ago(iso: string | null | undefined, now: number = Date.now()): string {
+  const t = parseTime(iso);
+  if (t === null) return "Never";
+  const s = Math.floor((now - t) / 1000);
+  if (s < 45) return "just now";
+  if (s < 90) return "a minute ago";
+  const m = Math.round(s / 60);
+  if (m < 60) return `${m} min ago`;
+  const h = Math.round(m / 60);
+  if (h < 24) return `${plural(h, "hour", "hours")} ago`;
+  const d = Math.round(h / 24);
+  if (d < 30) return `${plural(d, "day", "days")} ago`;
+  return new Date(t).toLocaleDateString();
+}
+
+/** Local time of day, numeric hour and two-digit minute; empty when there is no readable time. */
+export function clock(iso: string | null | undefined): string {
+  const t = parseTime(iso);
+  return t === null ? "" : new Date(t).toLocaleTimeString(undefined, { hour: "numeric", minute: "2-digit" });
+}
+
+// Digits with visual separators and at most one leading plus: anything else is not a bare number.
+const NUMBER_TEXT = /^\+?[\d\s().-]+$/;
+
+/**
+ * North American numbers as (555) 010-0199: ten digits written without a plus, or eleven starting
+ * with 1. Everything else, such as ten digits after a foreign plus, is shown as given.
+ */
+export function phone(text: string | null | undefined): string {
+  if (text == null || text.trim() === "") return "Unknown";
+  const trimmed = text.trim();
+  if (!NUMBER_TEXT.test(trimmed)) return text;
+  const digits = trimmed.replace(/\D/g, "");
+  const plus = trimmed.startsWith("+");
+  const northAmerican = (digits.length === 11 && digits[0] === "1") || (digits.length === 10 && !plus);
+  if (!northAmerican) return text;
+  const d = digits.slice(-10);
+  return `(${d.slice(0, 3)}) ${d.slice(3, 6)}-${d.slice(6)}`;
+}
+
+/** One or two letters for an avatar; whole code points, so an emoji never splits. */
+export function initials(name: string | null | undefined): string {
+  const words = (name ?? "").split(/\s+/).filter((w) => /^[\p{L}\p{N}]/u.test(w));
+  if (words.length === 0) return "?";
+  const firstOf = (w: string) => String.fromCodePoint(w.codePointAt(0)!);
+  const letters = words.length > 1 ? firstOf(words[0]) + firstOf(words[words.length - 1]) : firstOf(words[0]);
+  return letters.toUpperCase();
+}
+
+const CALL_WORDS: Record<string, string> = {
+  "Direction not verified": "Direction unknown",
+  "Older record": "Older call · fewer details",
+  "Details limited": "Not known",
+  "Not determined": "Outcome unknown",
+  "Which way this call went is not verified yet, so it is not counted as incoming or internal.":
+    "We can't tell which way this call went, so it isn't counted as incoming or internal.",
+  "Call details are limited for this older record.": "An older call, recorded before we kept full details.",
+};
+
+/** The service's call labels in the words a customer uses; unknown labels pass unchanged. */
+export function plainCallWord(label: string): string;
+export function plainCallWord(label: string | null | undefined): string | null | undefined;
+export function plainCallWord(label: string | null | undefined): string | null | undefined {
+  return label != null && Object.hasOwn(CALL_WORDS, label) ? CALL_WORDS[label] : label;
+}
+
+/** A call with its direction, outcome and note worded plainly; every other field untouched. */
+export function plainClassification<
+  T extends { direction_label?: string | null; outcome_label?: string | null; note?: string | null },
+>(call: T): T {
+  return {
+    ...call,
+    direction_label: plainCallWord(call.direction_label),
+    outcome_label: plainCallWord(call.outcome_label),
+    note: plainCallWord(call.note),
+  };
+}
+
+const YMD = /^(\d{4})-(\d{2})-(\d{2})$/;
+
+// A calendar day is a local date: parsing it as an instant would show the day before west of UTC.
+function localDay(ymd: string): Date | null {
+  const m = YMD.exec(ymd);
+  if (!m) return null;
+  const d = new Date(Number(m[1]), Number(m[2]) - 1, Number(m[3]));
+  return d.getMonth() === Number(m[2]) - 1 && d.getDate() === Number(m[3]) ? d : null;
+}
+
+/** "Mon, Mar 3", with the year only when it is not this year; empty for none; other text unchanged. */
+export function calendarDate(ymd: string | null | undefined, now: Date = new Date()): string {
+  if (!ymd) return "";
+  const d = localDay(ymd);
+  if (!d) return ymd;
+  return d.toLocaleDateString(undefined, {
+    weekday: "short",
+    month: "short",
+    day: "numeric",
+    ...(d.getFullYear() === now.getFullYear() ? {} : { year: "numeric" }),
+  });
+}
+
+/** "Mar 3", for a date that recurs every year; other text unchanged. */
+export function monthDay(ymd: string | null | undefined): string {
+  if (!ymd) return "";
+  const d = localDay(ymd);
+  return d ? d.toLocaleDateString(undefined, { month: "short", day: "numeric" }) : ymd;
+}
