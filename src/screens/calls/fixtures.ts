@@ -1,0 +1,61 @@
+// Calls as the service sends them, for the tests of this folder.
+import type { CallClassification, CallDetailResponse, CallRow } from "../../api/calls";
+
+export const classification = (over: Partial<CallClassification> = {}): CallClassification => ({
+  direction_label: "Incoming",
+  outcome_label: "Answered",
+  outcome_tone: "ok",
+  note: null,
+  arrow: "in",
+  human_answer: "answered",
+  voicemail: null,
+  received: true,
+  evidence: null,
+  conversation_seconds: 60,
+  ...over,
+});
+
+export const callRow = (over: Partial<CallRow> = {}): CallRow => ({
+  id: "k1",
+  from_name: "Dana Reyes",
+  from_number: "+12395550142",
+  to_number: "+12395550100",
+  started_at: "2025-03-01T15:04:00Z",
+  duration: 75,
+  classification: classification(),
+  flagged: false,
+  recorded: false,
+  playable: false,
+  recording_secs: null,
+  ...over,
+});
+
+export const callDetail = (over: Partial<CallDetailResponse> = {}): CallDetailResponse => ({
+  id: "k1",
+  started_at: "2025-03-01T15:04:00Z",
+  duration: 75,
+  from_name: "Dana Reyes",
+  from_number: "+12395550142",
+  to_number: "+12395550100",
+  counterparty: { number: "+12395550142", name: "Dana Reyes" },
+  classification: classification(),
+  call_back: "+12395550142",
+  can_call: true,
+  can_flag: true,
+  flagged_at: null,
+  flag_note: null,
+  can_summarise: true,
+  writeup_status: null,
+  ai_summary: null,
+  recording: { seconds: 42 },
+  recording_absence: null,
+  can_play_recording: true,
+  sentiment: null,
+  sentiment_curve: null,
+  ai_fields: null,
+  captured_by: null,
+  route: null,
+  route_unavailable_reason: null,
+  transcript: null,
+  ...over,
+});
