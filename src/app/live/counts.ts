@@ -1,5 +1,7 @@
 import type { AttentionRecord, BadgesResponse } from "../../api/live";
 import type { AreaKey } from "../areas";
+import { useAttention } from "./attention";
+import { useLive } from "./look";
 
 export type AreaCounts = Partial<Record<AreaKey, number>>;
 
@@ -35,4 +37,11 @@ export function badgeCounts(
   if (open > 0 && areas.has("followups")) counts.followups = open;
 
   return counts;
+}
+
+/** The count per navigation item for the open business, for the shell. */
+export function useBadgeCounts(shown: readonly AreaKey[]): AreaCounts {
+  const live = useLive();
+  const attention = useAttention();
+  return badgeCounts(live.badges, attention, shown);
 }
