@@ -1,7 +1,7 @@
 import { randomBytes } from "node:crypto";
 import type { IncomingMessage } from "node:http";
-import { HttpError, unauthenticated } from "../http/errors.js";
-import { membershipsOf, userById } from "../state/store.js";
+import { unauthenticated } from "../http/errors.js";
+import { userById } from "../state/store.js";
 import type { Session, State, User } from "../state/types.js";
 
 export const TOKEN_LIFETIME_MS = 30 * 24 * 3600_000;
@@ -26,7 +26,6 @@ export function tokenAnswer(state: State, user: User, device: string, now: numbe
     token: session.token,
     expires_at: new Date(session.expiresAt).toISOString(),
     user: { id: user.id, email: user.email, name: user.name },
-    tenants: membershipsOf(state, user.id).length,
   };
 }
 
@@ -52,13 +51,4 @@ export function authenticate(
   const user = userById(state, session.userId);
   if (!user || user.disabled) throw unauthenticated("This account can no longer sign in.");
   return { session, user };
-}
-
-export function refuseSignIn(message: string, reason?: string, status = 401): HttpError {
-  return new HttpError(
-    status,
-    reason === "mfa_wait" ? "too_many_requests" : "sign_in_refused",
-    message,
-    reason ? { reason } : {},
-  );
 }

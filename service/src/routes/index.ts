@@ -1,6 +1,15 @@
 import type { Routes } from "../http/routes.js";
+import { registerAuth } from "./auth.js";
 import { registerHealth } from "./health.js";
 import { registerIdentity } from "./identity.js";
+import { registerLive } from "./live.js";
+import { registerSim } from "./sim.js";
 
 /** Every route family. A family is one module exporting a function that registers its routes. */
-export const ROUTE_FAMILIES: ((routes: Routes) => void)[] = [registerHealth, registerIdentity];
+export const ROUTE_FAMILIES: ((routes: Routes) => void)[] = [
+  registerHealth,
+  registerAuth,
+  registerIdentity,
+  registerLive,
+  registerSim,
+];

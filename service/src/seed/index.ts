@@ -1,11 +1,30 @@
 import { emptyState } from "../state/store.js";
 import type { State } from "../state/types.js";
 import { seedAccounts } from "./accounts.js";
+import { seedCalls } from "./calls.js";
+import { seedChat } from "./chat.js";
+import { seedContacts } from "./contacts.js";
+import { seedDevices } from "./devices.js";
+import { seedFaxes } from "./faxes.js";
+import { seedFollowUps } from "./followups.js";
+import { seedTexts } from "./texts.js";
+import { seedVoicemails } from "./voicemails.js";
 import { seedContext, type Seed } from "./context.js";
 
 /** Every family's seed, in order: the accounts and businesses first, since the rest refer to
  * their people. Add a family's seed here. */
-export const SEEDS: Seed[] = [seedAccounts];
+export const SEEDS: Seed[] = [
+  seedAccounts,
+  seedCalls,
+  seedVoicemails,
+  seedContacts,
+  seedTexts,
+  seedChat,
+  seedFaxes,
+  seedDevices,
+  // after the calls, voicemails and texts it is built from
+  seedFollowUps,
+];
 
 export function createState(now = Date.now()): State {
   const state = emptyState(now);
