@@ -1,3 +1,4 @@
+import "./styles/index.css";
 import { PREF_KEYS, readPref, usePref, writePref } from "../app/prefs";
 
 /**
