@@ -85,4 +85,38 @@ describe("useWindowWidth", () => {
     unmount();
     expect(queries.every((q) => q.fns.size === 0)).toBe(true);
   });
+
+  it("follows the document's size observer when nothing else reports, and disconnects it", () => {
+    const observers: { fn: () => void; target?: Element; live: boolean }[] = [];
+    class FakeObserver {
+      entry: { fn: () => void; target?: Element; live: boolean };
+      constructor(fn: () => void) {
+        this.entry = { fn, live: true };
+        observers.push(this.entry);
+      }
+      observe(target: Element) {
+        this.entry.target = target;
+      }
+      disconnect() {
+        this.entry.live = false;
+      }
+    }
+    const original = globalThis.ResizeObserver;
+    globalThis.ResizeObserver = FakeObserver as unknown as typeof ResizeObserver;
+    try {
+      setWidth(380);
+      const { result, unmount } = renderHook(() => tierFor(useWindowWidth()));
+      expect(result.current).toBe("compact");
+      expect(observers[0].target).toBe(document.documentElement);
+      act(() => {
+        setWidth(1100);
+        observers[0].fn();
+      });
+      expect(result.current).toBe("wide");
+      unmount();
+      expect(observers.every((o) => !o.live)).toBe(true);
+    } finally {
+      globalThis.ResizeObserver = original;
+    }
+  });
 });

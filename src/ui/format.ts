@@ -1,3 +1,5 @@
+import { displayNumber } from "../app/tel";
+
 /**
  * One set of rules for turning values into words: "6 hours ago" and "Never" are different claims,
  * and the difference must survive every screen.
@@ -44,19 +46,17 @@ export function clock(iso: string | null | undefined): string {
 const NUMBER_TEXT = /^\+?[\d\s().-]+$/;
 
 /**
- * North American numbers as (555) 010-0199: ten digits written without a plus, or eleven starting
- * with 1. Everything else, such as ten digits after a foreign plus, is shown as given.
+ * North American numbers as (555) 010-0199, by the same rule as a dialled link's shown form: ten
+ * digits written without a plus, or eleven starting with 1. Everything else, such as ten digits after
+ * a foreign plus, is shown as given.
  */
 export function phone(text: string | null | undefined): string {
   if (text == null || text.trim() === "") return "Unknown";
   const trimmed = text.trim();
   if (!NUMBER_TEXT.test(trimmed)) return text;
-  const digits = trimmed.replace(/\D/g, "");
-  const plus = trimmed.startsWith("+");
-  const northAmerican = (digits.length === 11 && digits[0] === "1") || (digits.length === 10 && !plus);
-  if (!northAmerican) return text;
-  const d = digits.slice(-10);
-  return `(${d.slice(0, 3)}) ${d.slice(3, 6)}-${d.slice(6)}`;
+  const dial = (trimmed.startsWith("+") ? "+" : "") + trimmed.replace(/\D/g, "");
+  const shown = displayNumber(dial);
+  return shown === dial ? text : shown;
 }
 
 /** One or two letters for an avatar; whole code points, so an emoji never splits. */
