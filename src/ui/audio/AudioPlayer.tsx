@@ -81,7 +81,7 @@ export function AudioPlayer({
           onClick={p.toggle}
         >
           {p.state === "loading" ? (
-            <span className="audio-spinner" aria-hidden="true" />
+            <span className="spinner" aria-hidden="true" />
           ) : (
             <Icon id={playing ? "i-pause" : "i-play"} size={16} />
           )}

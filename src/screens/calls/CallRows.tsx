@@ -1,0 +1,81 @@
+import { longWhen, when } from "../../app/live/words";
+import { Avatar } from "../../ui/avatar";
+import { duration } from "../../ui/format";
+import { Icon } from "../../ui/icons";
+import { MEmpty } from "../../ui/list/parts";
+import type { Table } from "../../ui/list/table";
+import type { CallActions } from "./CallsScreen";
+import { CallGlyph } from "./parts";
+import type { CallItem } from "./rules";
+
+/** The narrow list: below 640 px, and beside an open call from 1024 px. */
+export function CallRows({
+  table,
+  openId,
+  actions,
+  empty,
+}: {
+  table: Table<CallItem>;
+  openId: string | null;
+  actions: CallActions;
+  empty: string;
+}) {
+  return (
+    <>
+      <ul className="rows calls-rows">
+        {table.paged.rows.map((item) => {
+          const { row, who, look, outcome } = item;
+          const selected = row.id === openId;
+          return (
+            <li key={row.id}>
+              <button
+                type="button"
+                className="row calls-row"
+                aria-current={selected || undefined}
+                onClick={() => actions.open(row.id)}
+              >
+                {who.named ? <Avatar name={who.name} size="md" /> : <CallGlyph look={look} size={20} />}
+                <span className="row-main">
+                  <span
+                    className={[
+                      "row-title",
+                      look.tone === "err" ? "calls-tone-err" : "",
+                      who.named ? "" : "mono",
+                    ]
+                      .filter(Boolean)
+                      .join(" ")}
+                  >
+                    {who.name}
+                  </span>
+                  <span className="row-sub calls-row-sub">
+                    {who.named && <CallGlyph look={look} size={12} />}
+                    {row.flagged && (
+                      <span className="calls-flag" role="img" aria-label="Flagged">
+                        <Icon id="i-flag" size={12} />
+                      </span>
+                    )}
+                    <span>{outcome.label}</span>
+                    {row.recorded && <span className="calls-recorded-mark">Recorded</span>}
+                  </span>
+                  {row.summary && (
+                    <span className="row-sub calls-row-summary">
+                      <Icon id="i-spark" size={12} />
+                      {row.summary}
+                    </span>
+                  )}
+                </span>
+                <span className="row-meta calls-row-meta">
+                  <span title={longWhen(row.started_at)}>{when(row.started_at)}</span>
+                  <span>{duration(row.duration)}</span>
+                </span>
+              </button>
+            </li>
+          );
+        })}
+      </ul>
+      <MEmpty table={table} noun="calls">
+        {empty}
+      </MEmpty>
+    </>
+  );
+}
