@@ -118,7 +118,8 @@ async function handle(
       res.writeHead(req.headers.origin && res.hasHeader("Access-Control-Allow-Origin") ? 204 : 403).end();
       return;
     }
-    const segments = pathSegments(url.pathname);
+    // the path as sent: URL parsing would quietly resolve dot segments that must be refused
+    const segments = pathSegments((req.url ?? "").split(/[?#]/)[0]);
     if (!segments) throw new HttpError(400, "bad_path", "That address is not one this service answers.");
     const match = router.match(req.method ?? "GET", segments);
     if (match.kind === "none") throw notFound();
