@@ -197,7 +197,7 @@ describe("findSearchBox", () => {
 
   it.each([
     ["a search input", `<input id="a"><input id="want" type="search">`],
-    ["the list kit's search field", `<input id="a"><div data-search-field><input id="want"></div>`],
+    ["the list kit's search field", `<input id="a"><div class="search-field"><input id="want"></div>`],
     [
       "an accessible name beginning Search",
       `<input id="a" aria-label="Name"><input id="want" aria-label="Search calls">`,

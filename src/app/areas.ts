@@ -1,5 +1,6 @@
 // The navigation areas, how they are grouped and gated, and the shell's keyboard rules.
 // Plain data and functions: the shell draws from them and the root gates with the same rule.
+import type { IconId } from "../ui/icons";
 
 export type AreaKey =
   | "home"
@@ -27,7 +28,7 @@ export type AreaKey =
 export interface Area {
   key: AreaKey;
   label: string;
-  icon: string;
+  icon: IconId;
   /** The grant that makes the area worth showing. */
   grant?: string;
   /** Shown when any one of these is held (and the grant too, if one is set). */
@@ -239,8 +240,8 @@ export function shortcutFor(e: KeyPress): ShortcutAction | null {
   return null;
 }
 
-/** The list kit's search field marks its box with this attribute. */
-export const SEARCH_FIELD_ATTR = "data-search-field";
+/** The list kit's search field wraps its box in this class. */
+const SEARCH_FIELD = ".search-field";
 
 function accessibleName(el: HTMLInputElement): string {
   const doc = el.ownerDocument;
@@ -279,9 +280,7 @@ export function findSearchBox(content: ParentNode | null): HTMLInputElement | nu
   for (const el of Array.from(content.querySelectorAll("input"))) {
     if (el.disabled || el.closest("[inert]") || !rendered(el)) continue;
     const isSearch =
-      el.type === "search" ||
-      el.closest(`[${SEARCH_FIELD_ATTR}]`) !== null ||
-      /^search/i.test(accessibleName(el));
+      el.type === "search" || el.closest(SEARCH_FIELD) !== null || /^search/i.test(accessibleName(el));
     if (isSearch) return el;
   }
   return null;
