@@ -10,7 +10,7 @@ import {
   markHeardLocally,
   removeDeleted,
   secondLine,
-  selectedText,
+  selectedNoun,
   transcriptNote,
 } from "./rules";
 
@@ -117,8 +117,8 @@ describe("words", () => {
     expect(deleteQuestion(k, m)).toBe(out);
   });
   it("counts the selection", () => {
-    expect(selectedText(1)).toBe("1 message selected");
-    expect(selectedText(3)).toBe("3 messages selected");
+    expect(`1 ${selectedNoun(1)}`).toBe("1 message selected");
+    expect(`3 ${selectedNoun(3)}`).toBe("3 messages selected");
   });
   it.each([
     ["the transcript first", message({ transcript: "Hi there" }), true, "Hi there"],

@@ -77,8 +77,9 @@ export function deleteQuestion(deletable: number, kept: number): string {
   return kept > 0 ? `${ask} ${kept} you can't delete will stay.` : ask;
 }
 
-export function selectedText(n: number): string {
-  return `${n} ${n === 1 ? "message" : "messages"} selected`;
+/** The words after the number in the bulk bar: "1 message selected", "3 messages selected". */
+export function selectedNoun(n: number): string {
+  return n === 1 ? "message selected" : "messages selected";
 }
 
 /** The row list's second line. */
