@@ -194,19 +194,21 @@ export function ContactForm({
   const offerDelete = !isNew && recordRead && editable && !loading;
 
   return (
-    <div className="cf-backdrop" ref={backdrop} onMouseDown={(e) => e.target === e.currentTarget && cancel()}>
+    <div className="backdrop" ref={backdrop} onMouseDown={(e) => e.target === e.currentTarget && cancel()}>
       <div
-        className={compact ? "cf-dialog compact" : "cf-dialog"}
+        className={compact ? "dialog cf-dialog compact" : "dialog cf-dialog"}
         role="dialog"
         aria-modal="true"
         aria-labelledby="cf-title"
         ref={surface}
       >
-        <header className="cf-head">
-          <h2 id="cf-title">{title}</h2>
+        <header className="dialog-head">
+          <h2 id="cf-title" className="dialog-title">
+            {title}
+          </h2>
           <button
             type="button"
-            className="btn-icon"
+            className="btn btn-quiet btn-icon btn-sm"
             aria-label="Close"
             title="Close"
             onClick={cancel}
@@ -218,7 +220,7 @@ export function ContactForm({
 
         <form className="cf-body" onSubmit={save} noValidate>
           {error && (
-            <div className="cf-error" role="alert">
+            <div className="note note-err cf-error" role="alert">
               <Icon id="i-alert" size={14} />
               <span>{error}</span>
               {!isNew && !recordRead && !loading && (
@@ -249,7 +251,7 @@ export function ContactForm({
             />
           )}
 
-          <footer className="cf-foot">
+          <footer className="dialog-foot cf-foot">
             {asking ? (
               <div className="cf-ask" role="group" aria-label="Delete this contact">
                 <p>
@@ -378,13 +380,13 @@ function Fields(p: FieldsProps) {
       {text("jobTitle", "Job title", { optional: true })}
 
       <fieldset className="cf-numbers cf-wide">
-        <legend>Phone numbers</legend>
+        <legend className="field-label">Phone numbers</legend>
         {draft.numbers.map((n, i) => (
           <div className="cf-number" key={i}>
             {i === 0 ? (
               <span className="cf-preferred">
-                <span className="badge">Preferred</span>
-                <span className="cf-hint">Calls and messages go here unless you pick another</span>
+                <span className="pill pill-accent">Preferred</span>
+                <span className="field-help">Calls and messages go here unless you pick another</span>
               </span>
             ) : (
               <select
@@ -445,7 +447,7 @@ function Fields(p: FieldsProps) {
       <Field id={idOf("note")} label="Note" optional wide>
         <textarea
           id={idOf("note")}
-          className="input"
+          className="textarea"
           rows={3}
           value={draft.note}
           placeholder="Anything the next person answering the phone should know"
@@ -457,7 +459,7 @@ function Fields(p: FieldsProps) {
       <Field id={idOf("tag")} label="Tags" optional wide>
         <div className="cf-tags">
           {draft.tags.map((t) => (
-            <span className="chip" key={t}>
+            <span className="pill cf-tag" key={t}>
               {t}
               <button
                 type="button"
@@ -494,22 +496,28 @@ function Fields(p: FieldsProps) {
       </Field>
 
       {p.mayShare && (
-        <label className="cf-share cf-wide">
-          <input
-            type="checkbox"
+        <div className="cf-share cf-wide">
+          <button
+            type="button"
             role="switch"
             className="switch"
-            checked={draft.shared}
+            aria-checked={draft.shared}
+            aria-labelledby={idOf("share")}
+            aria-describedby={idOf("share-help")}
             disabled={locked}
-            onChange={(e) => p.change("shared", e.target.checked)}
-          />
+            onClick={() => p.change("shared", !draft.shared)}
+          >
+            <span className="switch-knob" />
+          </button>
           <span>
-            <span className="cf-share-title">Share with the company</span>
-            <span className="cf-hint">
+            <span className="cf-share-title" id={idOf("share")}>
+              Share with the company
+            </span>
+            <span className="field-help" id={idOf("share-help")}>
               {draft.shared ? "Everyone on your team sees this contact." : "Only you see this contact."}
             </span>
           </span>
-        </label>
+        </div>
       )}
     </div>
   );
@@ -529,8 +537,8 @@ function Field({
   children: ReactNode;
 }) {
   return (
-    <div className={wide ? "cf-field cf-wide" : "cf-field"}>
-      <label htmlFor={id}>
+    <div className={wide ? "field cf-wide" : "field"}>
+      <label htmlFor={id} className="field-label">
         {label}
         {optional && <span className="cf-optional"> optional</span>}
       </label>
