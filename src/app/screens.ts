@@ -18,12 +18,15 @@ export interface ScreenProps {
 
 export type Screen = LazyExoticComponent<ComponentType<ScreenProps>>;
 
-export const SCREENS: Partial<Record<AreaKey, Screen>> = {};
+/** A screen loaded on first visit, as its own chunk. */
+export const lazyScreen = (load: () => Promise<{ default: ComponentType<ScreenProps> }>): Screen =>
+  lazy(load);
+
+export const SCREENS: Partial<Record<AreaKey, Screen>> = {
+  calls: lazyScreen(() => import("../screens/calls/CallsScreen")),
+  voicemail: lazyScreen(() => import("../screens/voicemail/VoicemailScreen")),
+};
 
 export function screenFor(area: AreaKey): Screen | null {
   return SCREENS[area] ?? null;
 }
-
-/** A screen loaded on first visit, as its own chunk. */
-export const lazyScreen = (load: () => Promise<{ default: ComponentType<ScreenProps> }>): Screen =>
-  lazy(load);
