@@ -400,8 +400,9 @@ export interface Device {
   lastSeenAt: Iso | null;
   appVersion: string | null;
   modelKnown: boolean;
-  lineKeys: number;
-  expansion: number;
+  /** null when the model's button count is not recorded */
+  lineKeys: number | null;
+  expansion: number | null;
   keys: ProgrammableKey[];
   keysError: string | null;
   keysSyncedAt: Iso | null;
@@ -567,6 +568,8 @@ export interface Business {
   forwarding: BusinessForwarding;
   personForwarding: Record<string, PersonForwarding>;
   greetings: Record<string, Greeting>;
+  /** the voice greetings are spoken in, once the business has chosen one */
+  greetingVoice?: string | null;
   calendar: Calendar;
   phoneSystem: PhoneSystem;
   help: HelpInfo;
