@@ -1,4 +1,13 @@
 import type { Routes } from "../http/routes.js";
+import { registerAnalytics } from "./analytics.js";
+import { registerCalendar } from "./calendar.js";
+import { registerForwarding } from "./forwarding.js";
+import { registerGreeting } from "./greeting.js";
+import { registerHelp } from "./help.js";
+import { registerHours } from "./hours.js";
+import { registerPeople } from "./people.js";
+import { registerPhones } from "./phones.js";
+import { registerSchedule } from "./schedule.js";
 import { registerAuth } from "./auth.js";
 import { registerCalls } from "./calls.js";
 import { registerContacts } from "./contacts.js";
@@ -20,4 +29,13 @@ export const ROUTE_FAMILIES: ((routes: Routes) => void)[] = [
   registerCalls,
   registerVoicemails,
   registerContacts,
+  registerPhones,
+  registerPeople,
+  registerHours,
+  registerForwarding,
+  registerGreeting,
+  registerAnalytics,
+  registerHelp,
+  registerCalendar,
+  registerSchedule,
 ];

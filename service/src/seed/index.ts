@@ -1,6 +1,14 @@
 import { emptyState } from "../state/store.js";
 import type { State } from "../state/types.js";
 import { seedAccounts } from "./accounts.js";
+import { seedCallHistory } from "./analytics.js";
+import { seedCalendar } from "./calendar.js";
+import { seedForwarding } from "./forwarding.js";
+import { seedGreeting } from "./greeting.js";
+import { seedHelp } from "./help.js";
+import { seedHours } from "./hours.js";
+import { seedPeople } from "./people.js";
+import { seedPhones } from "./phones.js";
 import { seedCalls } from "./calls.js";
 import { seedChat } from "./chat.js";
 import { seedContacts } from "./contacts.js";
@@ -24,6 +32,15 @@ export const SEEDS: Seed[] = [
   seedDevices,
   // after the calls, voicemails and texts it is built from
   seedFollowUps,
+  // administration and scheduling, after everything above so the ids above never move
+  seedPeople,
+  seedPhones,
+  seedHours,
+  seedForwarding,
+  seedGreeting,
+  seedHelp,
+  seedCalendar,
+  seedCallHistory,
 ];
 
 export function createState(now = Date.now()): State {
