@@ -138,6 +138,7 @@ export function buildCall(biz: Business, spec: CallSpec): CallRecord {
     };
   }
 
+  const route = spec.route === undefined ? routeFor(biz, spec.kind, person?.name ?? null) : spec.route;
   const personIds = [spec.personId, spec.otherPersonId].filter((p): p is string => !!p);
   return {
     id: spec.id,
@@ -170,10 +171,10 @@ export function buildCall(biz: Business, spec: CallSpec): CallRecord {
     sentimentCurve: spec.sentimentCurve ?? null,
     aiFields: spec.aiFields ?? [],
     capturedBy: spec.aiFields?.length ? `Collected by ${biz.calendar.aiName}, the AI receptionist` : null,
-    route: spec.route === undefined ? routeFor(biz, spec.kind, person?.name ?? null) : spec.route,
+    route,
     routeUnavailableReason:
       spec.routeUnavailableReason ??
-      (spec.route && spec.route.length === 0 ? "The phone system kept no route for this call." : null),
+      (route && route.length === 0 ? "The phone system kept no route for this call." : null),
     transcript: spec.transcript ?? null,
   };
 }
