@@ -43,10 +43,16 @@ export class EventBus {
 export class Scheduler {
   private timers = new Set<NodeJS.Timeout>();
 
+  constructor(private readonly log: (line: string) => void = console.error) {}
+
   after(ms: number, run: () => void): void {
     const timer = setTimeout(() => {
       this.timers.delete(timer);
-      run();
+      try {
+        run();
+      } catch (err) {
+        this.log(`error: a scheduled change failed: ${(err as Error)?.stack ?? String(err)}`);
+      }
     }, ms);
     timer.unref();
     this.timers.add(timer);

@@ -87,6 +87,9 @@ async function main(): Promise<void> {
     void service.close().then(() => process.exit(0));
     setTimeout(() => process.exit(0), 3000).unref();
   };
+  // a stand-in that dies on one bad request takes the whole desk down with it: log and carry on
+  process.on("uncaughtException", (err) => log(`error: ${err.stack ?? err.message}`));
+  process.on("unhandledRejection", (err) => log(`error: ${(err as Error)?.stack ?? String(err)}`));
   process.on("SIGINT", () => stop("SIGINT"));
   process.on("SIGTERM", () => stop("SIGTERM"));
 }

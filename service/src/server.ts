@@ -44,7 +44,7 @@ export function createService(options: ServiceOptions, log: (line: string) => vo
   const app: App = {
     state: createState(),
     bus: new EventBus(),
-    scheduler: new Scheduler(),
+    scheduler: new Scheduler(log),
     media: new MediaStore(options.dataDir, log),
     options,
     log,

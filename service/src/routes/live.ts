@@ -129,10 +129,12 @@ function openStream(c: TenantCtx): typeof TAKEN {
     "X-Accel-Buffering": "no",
     "X-Content-Type-Options": "nosniff",
   });
-  res.write(": connected\n\n");
-  const unsubscribe = app.bus.subscribe(c.tenant.id, (kind) => {
-    res.write(`event: ${kind}\ndata: {}\n\n`);
-  });
+  const write = (chunk: string) => {
+    if (!res.writableEnded && !res.destroyed) res.write(chunk);
+  };
+  res.on("error", () => undefined);
+  write(": connected\n\n");
+  const unsubscribe = app.bus.subscribe(c.tenant.id, (kind) => write(`event: ${kind}\ndata: {}\n\n`));
   const heartbeat = setInterval(() => {
     // a stream outlives nothing its token does: after sign-out or expiry it ends, and the
     // client's next attempt gets the 401
@@ -140,7 +142,7 @@ function openStream(c: TenantCtx): typeof TAKEN {
       res.end();
       return;
     }
-    res.write(": heartbeat\n\n");
+    write(": heartbeat\n\n");
   }, app.options.heartbeatMs);
   const end = () => {
     clearInterval(heartbeat);
