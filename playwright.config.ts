@@ -35,7 +35,7 @@ export default defineConfig({
       timeout: 60_000,
     },
     {
-      command: "npx vite preview --outDir dist-e2e --port 4999 --strictPort --host 127.0.0.1",
+      command: "npx vite preview --bypass-lock --outDir dist-e2e --port 4999 --strictPort --host 127.0.0.1",
       url: UI,
       reuseExistingServer: false,
       timeout: 60_000,

@@ -18,7 +18,7 @@ fi
 if [ -x host/build/velmaro-desk ]; then
   host/build/velmaro-desk "$@"
 else
-  npx vite preview --port 1420 --strictPort --host 127.0.0.1 &
+  npx vite preview --bypass-lock --port 1420 --strictPort --host 127.0.0.1 &
   PREVIEW_PID=$!
   trap 'kill ${SERVICE_PID:-} $PREVIEW_PID 2>/dev/null || true' EXIT
   sleep 1
