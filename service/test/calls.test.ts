@@ -1,19 +1,12 @@
-import { afterAll, beforeAll, describe, expect, it } from "vitest";
-import { HARBOR, refusal, shape, startService, type Harness } from "./helpers.js";
+import { describe, expect, it } from "vitest";
+import { HARBOR, refusal, shape, serviceForFile } from "./helpers.js";
 
-let h: Harness;
-let owner: string;
-let agent: string;
-beforeAll(async () => {
-  h = await startService();
-  owner = await h.login("owner");
-  agent = await h.login("agent");
-});
-afterAll(() => h.close());
+const s = serviceForFile();
 
 const T = `/api/desk/v1/t/${HARBOR}`;
 type Row = Record<string, any>; // eslint-disable-line @typescript-eslint/no-explicit-any
-const list = async (query = "", token = owner) => (await h.call("GET", `${T}/calls${query}`, { token })).body;
+const list = async (query = "", token = s.owner) =>
+  (await s.h.call("GET", `${T}/calls${query}`, { token })).body;
 
 describe("the call list", () => {
   it("gives rows with the fields and types the client relies on", async () => {
@@ -107,12 +100,12 @@ describe("the call list", () => {
   });
 
   it("an own-scope person sees only calls they took part in, recorded but not playable", async () => {
-    const body = await list("", agent);
+    const body = await list("", s.agent);
     expect(body.scope).toBe("own");
     expect(body.can_flag).toBe(false);
     expect(body.can_call).toBe(false);
     expect(body.can_download_recordings).toBe(false);
-    const calls = h.service.app.state.businesses.get(HARBOR)!.calls;
+    const calls = s.h.service.app.state.businesses.get(HARBOR)!.calls;
     for (const r of body.calls as Row[])
       expect(calls.find((c) => c.id === r.id)!.personIds).toContain("p-sam");
     expect(body.calls.length).toBeLessThan(calls.length);
@@ -122,12 +115,12 @@ describe("the call list", () => {
 });
 
 describe("one call", () => {
-  const first = async (test: (r: Row) => boolean, token = owner) =>
+  const first = async (test: (r: Row) => boolean, token = s.owner) =>
     ((await list("", token)).calls as Row[]).find(test)!;
 
   it("gives the detail fields", async () => {
     const row = await first((r) => r.recorded && r.playable);
-    const res = await h.call("GET", `${T}/calls/${row.id}`, { token: owner });
+    const res = await s.h.call("GET", `${T}/calls/${row.id}`, { token: s.owner });
     shape(res.body, {
       id: "string",
       counterparty: "object",
@@ -163,7 +156,7 @@ describe("one call", () => {
     ],
     ["a path of stops", (r: Row) => r.classification.voicemail === "message_left", "stops"],
   ])("%s", async (_why, test, want) => {
-    const detail = (await h.call("GET", `${T}/calls/${(await first(test)).id}`, { token: owner })).body;
+    const detail = (await s.h.call("GET", `${T}/calls/${(await first(test)).id}`, { token: s.owner })).body;
     if (want === null) expect(detail.route).toBeNull();
     else if (want === "reason") {
       expect(detail.route).toEqual([]);
@@ -172,17 +165,17 @@ describe("one call", () => {
   });
 
   it("someone else's call is not found for an own-scope person", async () => {
-    const mine = new Set(((await list("", agent)).calls as Row[]).map((r) => r.id));
+    const mine = new Set(((await list("", s.agent)).calls as Row[]).map((r) => r.id));
     const other = ((await list()).calls as Row[]).find((r) => !mine.has(r.id))!;
-    const res = await h.call("GET", `${T}/calls/${other.id}`, { token: agent });
+    const res = await s.h.call("GET", `${T}/calls/${other.id}`, { token: s.agent });
     expect(res.status).toBe(404);
     refusal(res);
   });
 
   it("plays a recording as MP3 bytes, and refuses it without the grant", async () => {
     const row = await first((r) => r.playable);
-    const res = await fetch(`${h.base}${T}/calls/${row.id}/recording`, {
-      headers: { Authorization: `Bearer ${owner}`, Accept: "audio/*" },
+    const res = await fetch(`${s.h.base}${T}/calls/${row.id}/recording`, {
+      headers: { Authorization: `Bearer ${s.owner}`, Accept: "audio/*" },
     });
     expect(res.status).toBe(200);
     expect(res.headers.get("content-type")).toBe("audio/mpeg");
@@ -190,15 +183,15 @@ describe("one call", () => {
     expect(bytes.length).toBeGreaterThan(1000);
     expect(bytes[0] === 0xff || bytes.subarray(0, 3).toString() === "ID3").toBe(true);
 
-    const agentsRecorded = await first((r) => r.recorded, agent);
-    const refused = await h.call("GET", `${T}/calls/${agentsRecorded.id}/recording`, { token: agent });
+    const agentsRecorded = await first((r) => r.recorded, s.agent);
+    const refused = await s.h.call("GET", `${T}/calls/${agentsRecorded.id}/recording`, { token: s.agent });
     expect(refused.status).toBe(403);
     expect(refusal(refused).code).toBe("permission_denied");
   });
 
   it("a call without a recording says why there is none", async () => {
     const row = await first((r) => !r.recorded);
-    const res = await h.call("GET", `${T}/calls/${row.id}/recording`, { token: owner });
+    const res = await s.h.call("GET", `${T}/calls/${row.id}/recording`, { token: s.owner });
     expect(res.status).toBe(404);
     refusal(res);
   });
@@ -209,44 +202,44 @@ describe("writing to a call", () => {
     const row = ((await list()).calls as Row[]).find((r) => !r.flagged)!;
     const url = `${T}/calls/${row.id}/flag`;
     expect(
-      (await h.call("POST", url, { token: owner, body: { note: "Check the billing." } })).body.message,
+      (await s.h.call("POST", url, { token: s.owner, body: { note: "Check the billing." } })).body.message,
     ).toEqual(expect.any(String));
-    let detail = (await h.call("GET", `${T}/calls/${row.id}`, { token: owner })).body;
+    let detail = (await s.h.call("GET", `${T}/calls/${row.id}`, { token: s.owner })).body;
     expect(detail.flagged_at).toEqual(expect.any(String));
     expect(detail.flag_note).toBe("Check the billing.");
     expect((await list("?show=flagged")).calls.some((r: Row) => r.id === row.id)).toBe(true);
-    expect((await h.call("DELETE", url, { token: owner })).status).toBe(200);
-    detail = (await h.call("GET", `${T}/calls/${row.id}`, { token: owner })).body;
+    expect((await s.h.call("DELETE", url, { token: s.owner })).status).toBe(200);
+    detail = (await s.h.call("GET", `${T}/calls/${row.id}`, { token: s.owner })).body;
     expect(detail.flagged_at).toBeNull();
-    const again = await h.call("DELETE", url, { token: owner });
+    const again = await s.h.call("DELETE", url, { token: s.owner });
     expect(again.status).toBe(409);
     refusal(again);
   });
 
   it("an own-scope person may not flag", async () => {
-    const row = ((await list("", agent)).calls as Row[])[0];
+    const row = ((await list("", s.agent)).calls as Row[])[0];
     expect(
-      (await h.call("POST", `${T}/calls/${row.id}/flag`, { token: agent, body: { note: "" } })).status,
+      (await s.h.call("POST", `${T}/calls/${row.id}/flag`, { token: s.agent, body: { note: "" } })).status,
     ).toBe(403);
   });
 
   it("a write-up is queued, and in an unknown language comes out in English", async () => {
     const row = ((await list()).calls as Row[]).find((r) => r.recorded && !r.summary)!;
-    const res = await h.call("POST", `${T}/calls/${row.id}/writeup`, {
-      token: owner,
+    const res = await s.h.call("POST", `${T}/calls/${row.id}/writeup`, {
+      token: s.owner,
       body: { language: "xx" },
     });
     expect(res.status).toBe(200);
     expect(res.body.message).toEqual(expect.any(String));
-    expect((await h.call("GET", `${T}/calls/${row.id}`, { token: owner })).body.writeup_status).toBe(
+    expect((await s.h.call("GET", `${T}/calls/${row.id}`, { token: s.owner })).body.writeup_status).toBe(
       "queued",
     );
   });
 
   it("a write-up of a call without a recording is refused", async () => {
     const row = ((await list()).calls as Row[]).find((r) => !r.recorded)!;
-    const res = await h.call("POST", `${T}/calls/${row.id}/writeup`, {
-      token: owner,
+    const res = await s.h.call("POST", `${T}/calls/${row.id}/writeup`, {
+      token: s.owner,
       body: { language: "en" },
     });
     expect(res.status).toBe(409);

@@ -1,25 +1,14 @@
-import { afterAll, beforeAll, beforeEach, describe, expect, it } from "vitest";
-import { HARBOR, LAKESIDE, refusal, shape, startService, type Harness } from "./helpers.js";
+import { describe, expect, it } from "vitest";
+import { HARBOR, LAKESIDE, refusal, shape, serviceForFile } from "./helpers.js";
 
-let h: Harness;
-let owner: string;
-let agent: string;
-beforeAll(async () => {
-  h = await startService();
-});
-beforeEach(async () => {
-  h.service.app.reseed();
-  owner = await h.login("owner");
-  agent = await h.login("agent");
-});
-afterAll(() => h.close());
+const s = serviceForFile({ fresh: true });
 
 const T = (tenant = HARBOR) => `/api/desk/v1/t/${tenant}`;
 type Row = Record<string, any>; // eslint-disable-line @typescript-eslint/no-explicit-any
-const list = async (query: string, token = owner, tenant = HARBOR) =>
-  (await h.call("GET", `${T(tenant)}/contacts${query}`, { token })).body;
-const save = (body: Record<string, unknown>, token = owner) =>
-  h.call("POST", `${T()}/contacts/save`, { token, body });
+const list = async (query: string, token = s.owner, tenant = HARBOR) =>
+  (await s.h.call("GET", `${T(tenant)}/contacts${query}`, { token })).body;
+const save = (body: Record<string, unknown>, token = s.owner) =>
+  s.h.call("POST", `${T()}/contacts/save`, { token, body });
 const maria = async () =>
   ((await list("?scope=company")).contacts as Row[]).find((c) => c.name === "Maria Lopez")!;
 
@@ -52,9 +41,11 @@ describe("the contact list", () => {
   });
 
   it("keeps private contacts private", async () => {
-    const names = ((await list("?scope=company", agent)).contacts as Row[]).map((c) => c.name);
+    const names = ((await list("?scope=company", s.agent)).contacts as Row[]).map((c) => c.name);
     expect(names).not.toContain("Ben Owens");
-    expect(((await list("?scope=mine", agent)).contacts as Row[]).map((c) => c.name)).toEqual(["Ray Dalton"]);
+    expect(((await list("?scope=mine", s.agent)).contacts as Row[]).map((c) => c.name)).toEqual([
+      "Ray Dalton",
+    ]);
   });
 
   it.each([
@@ -69,11 +60,11 @@ describe("the contact list", () => {
   });
 
   it("stops at 500 a tab and says so; searching reaches past it", async () => {
-    const body = await list("?scope=company", owner, LAKESIDE);
+    const body = await list("?scope=company", s.owner, LAKESIDE);
     expect(body.contacts).toHaveLength(500);
     expect(body.capped).toBe(true);
     expect(body.totals.shared).toBeGreaterThan(500);
-    const beyond = (await list("?scope=company&q=Zoe%20Adams", owner, LAKESIDE)).contacts as Row[];
+    const beyond = (await list("?scope=company&q=Zoe%20Adams", s.owner, LAKESIDE)).contacts as Row[];
     expect(beyond.length).toBeGreaterThan(0);
     expect(beyond.every((c) => c.name === "Zoe Adams")).toBe(true);
   });
@@ -81,7 +72,7 @@ describe("the contact list", () => {
 
 describe("one contact", () => {
   it("gives the whole record, the first number labelled Phone", async () => {
-    const res = await h.call("GET", `${T()}/contacts/${(await maria()).id}`, { token: owner });
+    const res = await s.h.call("GET", `${T()}/contacts/${(await maria()).id}`, { token: s.owner });
     shape(res.body, {
       id: "string",
       kind: "string",
@@ -108,7 +99,7 @@ describe("one contact", () => {
   });
 
   it("lists at most three recent activities with display times", async () => {
-    const res = await h.call("GET", `${T()}/contacts/${(await maria()).id}/activity`, { token: owner });
+    const res = await s.h.call("GET", `${T()}/contacts/${(await maria()).id}/activity`, { token: s.owner });
     expect(res.body.activity.length).toBeGreaterThan(0);
     expect(res.body.activity.length).toBeLessThanOrEqual(3);
     for (const a of res.body.activity) {
@@ -119,32 +110,32 @@ describe("one contact", () => {
 
   it("a person without the edit grant cannot change a shared contact they did not add", async () => {
     const id = (await maria()).id;
-    const record = await h.call("GET", `${T()}/contacts/${id}`, { token: agent });
+    const record = await s.h.call("GET", `${T()}/contacts/${id}`, { token: s.agent });
     expect(record.body.editable).toBe(false);
-    const del = await h.call("DELETE", `${T()}/contacts/${id}`, { token: agent });
+    const del = await s.h.call("DELETE", `${T()}/contacts/${id}`, { token: s.agent });
     expect(del.status).toBe(403);
     refusal(del);
   });
 
   it("moves a contact between the tabs", async () => {
     const id = (await maria()).id;
-    const res = await h.call("POST", `${T()}/contacts/${id}/visibility`, {
-      token: owner,
+    const res = await s.h.call("POST", `${T()}/contacts/${id}/visibility`, {
+      token: s.owner,
       body: { private: true },
     });
     expect(res.body.message).toEqual(expect.any(String));
     expect(((await list("?scope=mine")).contacts as Row[]).some((c) => c.id === id)).toBe(true);
-    expect(((await list("?scope=company", agent)).contacts as Row[]).some((c) => c.id === id)).toBe(false);
-    await h.call("POST", `${T()}/contacts/${id}/visibility`, { token: owner, body: { private: false } });
-    expect(((await list("?scope=company", agent)).contacts as Row[]).some((c) => c.id === id)).toBe(true);
+    expect(((await list("?scope=company", s.agent)).contacts as Row[]).some((c) => c.id === id)).toBe(false);
+    await s.h.call("POST", `${T()}/contacts/${id}/visibility`, { token: s.owner, body: { private: false } });
+    expect(((await list("?scope=company", s.agent)).contacts as Row[]).some((c) => c.id === id)).toBe(true);
   });
 
   it("archives a contact", async () => {
     const id = (await maria()).id;
-    expect((await h.call("DELETE", `${T()}/contacts/${id}`, { token: owner })).body.message).toMatch(
+    expect((await s.h.call("DELETE", `${T()}/contacts/${id}`, { token: s.owner })).body.message).toMatch(
       /Maria Lopez/,
     );
-    expect((await h.call("GET", `${T()}/contacts/${id}`, { token: owner })).status).toBe(404);
+    expect((await s.h.call("GET", `${T()}/contacts/${id}`, { token: s.owner })).status).toBe(404);
   });
 });
 
@@ -176,7 +167,7 @@ describe("saving", () => {
     expect(res.body.message).toMatch(/Nina Park/);
     const found = (await list("?q=2395550177")).contacts as Row[];
     expect(found.map((c) => c.name)).toEqual(["Nina Park"]);
-    const record = (await h.call("GET", `${T()}/contacts/${found[0].id}`, { token: owner })).body;
+    const record = (await s.h.call("GET", `${T()}/contacts/${found[0].id}`, { token: s.owner })).body;
     expect(record.tags).toEqual(["patient", "x".repeat(40)]);
     expect(record.numbers).toEqual([{ label: "Phone", value: "+12395550177" }]);
     expect(record.addedBy).toBe("Olivia Owens");
@@ -192,7 +183,7 @@ describe("saving", () => {
       numbers: [{ label: "Mobile", value: "+12395550142" }],
     });
     expect(res.status).toBe(200);
-    const record = (await h.call("GET", `${T()}/contacts/${id}`, { token: owner })).body;
+    const record = (await s.h.call("GET", `${T()}/contacts/${id}`, { token: s.owner })).body;
     expect(record.name).toBe("Maria Lopez-Reyes");
   });
 
@@ -221,7 +212,7 @@ describe("saving", () => {
       /private/,
     ],
   ])("refuses %s", async (_why, change, words) => {
-    const res = await save({ ...newPerson, ...change }, agent);
+    const res = await save({ ...newPerson, ...change }, s.agent);
     expect(res.status).toBe(409);
     const error = refusal(res);
     expect(error.message).toMatch(words);
@@ -239,8 +230,10 @@ describe("saving", () => {
   });
 
   it("a private contact made by the agent stays the agent's", async () => {
-    await save({ ...newPerson, privateToMe: true, private: true }, agent);
-    expect(((await list("?scope=mine", agent)).contacts as Row[]).map((c) => c.name)).toContain("Nina Park");
+    await save({ ...newPerson, privateToMe: true, private: true }, s.agent);
+    expect(((await list("?scope=mine", s.agent)).contacts as Row[]).map((c) => c.name)).toContain(
+      "Nina Park",
+    );
     expect(((await list("?scope=company")).contacts as Row[]).map((c) => c.name)).not.toContain("Nina Park");
   });
 });

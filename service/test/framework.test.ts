@@ -1,22 +1,14 @@
 import { request } from "node:http";
-import { afterAll, beforeAll, describe, expect, it } from "vitest";
+import { describe, expect, it } from "vitest";
 import { parseMultipart } from "../src/http/body.js";
 import { pathSegments } from "../src/http/router.js";
-import { HARBOR, LAKESIDE, refusal, startService, type Harness } from "./helpers.js";
+import { HARBOR, LAKESIDE, refusal, serviceForFile } from "./helpers.js";
 
-let h: Harness;
-let owner: string;
-let agent: string;
-beforeAll(async () => {
-  h = await startService();
-  owner = await h.login("owner");
-  agent = await h.login("agent");
-});
-afterAll(() => h.close());
+const s = serviceForFile();
 
 describe("the contract's edges", () => {
   it("answers /healthz", async () => {
-    const res = await h.call("GET", "/healthz");
+    const res = await s.h.call("GET", "/healthz");
     expect(res.status).toBe(200);
     expect(res.body.ok).toBe(true);
   });
@@ -28,7 +20,7 @@ describe("the contract's edges", () => {
     ["an encoded backslash", "GET", "/api/desk/v1/t/a%5cb/context", 400, "bad_path"],
     ["a bad percent escape", "GET", "/api/desk/v1/t/%zz/context", 400, "bad_path"],
   ])("refuses %s with the error body", async (_why, method, path, status, code) => {
-    const res = await h.call(method, path, { token: owner });
+    const res = await s.h.call(method, path, { token: s.owner });
     expect(res.status).toBe(status);
     expect(refusal(res).code).toBe(code);
   });
@@ -36,7 +28,7 @@ describe("the contract's edges", () => {
   it.each(["/api/desk/v1/t/../context", "/api/desk/v1/t/%2e%2e/context", "/api/desk/v1/t/./context"])(
     "refuses the dot segments in %s as sent on the wire",
     async (path) => {
-      const { status, body } = await rawGet(h.base, path);
+      const { status, body } = await rawGet(s.h.base, path);
       expect(status).toBe(400);
       expect(JSON.parse(body).error.code).toBe("bad_path");
     },
@@ -65,9 +57,9 @@ describe("CORS", () => {
     ["another site", "https://evil.example", false],
     ["a look-alike", "http://127.0.0.1.evil.example", false],
   ])("%s: allowed=%s", async (_why, origin, allowed) => {
-    const res = await h.call("GET", "/healthz", { headers: { Origin: origin } });
+    const res = await s.h.call("GET", "/healthz", { headers: { Origin: origin } });
     expect(res.headers.get("access-control-allow-origin")).toBe(allowed ? origin : null);
-    const pre = await h.call("OPTIONS", "/api/desk/v1/me", {
+    const pre = await s.h.call("OPTIONS", "/api/desk/v1/me", {
       headers: {
         Origin: origin,
         "Access-Control-Request-Method": "GET",
@@ -85,24 +77,26 @@ describe("bearer tokens", () => {
     ["an unknown token", "Bearer nothing-like-a-real-token-at-all"],
     ["a malformed header", "Basic abc"],
   ])("%s gives 401 with a sentence", async (_why, header) => {
-    const res = await h.call("GET", "/api/desk/v1/me", { headers: header ? { Authorization: header } : {} });
+    const res = await s.h.call("GET", "/api/desk/v1/me", {
+      headers: header ? { Authorization: header } : {},
+    });
     expect(res.status).toBe(401);
     expect(refusal(res).code).toBe("unauthenticated");
   });
 
   it("an expired token gives 401", async () => {
-    const token = await h.login("owner");
-    h.service.app.state.sessions.get(token)!.expiresAt = Date.now() - 1;
-    const res = await h.call("GET", "/api/desk/v1/me", { token });
+    const token = await s.h.login("owner");
+    s.h.service.app.state.sessions.get(token)!.expiresAt = Date.now() - 1;
+    const res = await s.h.call("GET", "/api/desk/v1/me", { token });
     expect(res.status).toBe(401);
     expect(refusal(res).message).toMatch(/expired/);
   });
 
   it("a logged-out token gives 401, and logout without a token is harmless", async () => {
-    const token = await h.login("owner");
-    expect((await h.call("POST", "/api/desk/v1/auth/logout", { token, body: {} })).status).toBe(200);
-    expect((await h.call("GET", "/api/desk/v1/me", { token })).status).toBe(401);
-    expect((await h.call("POST", "/api/desk/v1/auth/logout", { body: {} })).status).toBe(200);
+    const token = await s.h.login("owner");
+    expect((await s.h.call("POST", "/api/desk/v1/auth/logout", { token, body: {} })).status).toBe(200);
+    expect((await s.h.call("GET", "/api/desk/v1/me", { token })).status).toBe(401);
+    expect((await s.h.call("POST", "/api/desk/v1/auth/logout", { body: {} })).status).toBe(200);
   });
 });
 
@@ -112,9 +106,9 @@ describe("business scope and grants", () => {
     ["a business that does not exist", "owner", "no-such-business", "/context", 403],
     ["a grant the agent lacks (dial)", "agent", HARBOR, "/calls/dial", 403],
   ])("%s is refused", async (_why, who, tenant, path, status) => {
-    const token = who === "agent" ? agent : owner;
+    const token = who === "agent" ? s.agent : s.owner;
     const method = path === "/calls/dial" ? "POST" : "GET";
-    const res = await h.call(method, `/api/desk/v1/t/${tenant}${path}`, {
+    const res = await s.h.call(method, `/api/desk/v1/t/${tenant}${path}`, {
       token,
       body: method === "POST" ? { to: "5550100199" } : undefined,
     });
@@ -123,7 +117,7 @@ describe("business scope and grants", () => {
   });
 
   it("gives the context of a business the person belongs to", async () => {
-    const res = await h.call("GET", `/api/desk/v1/t/${HARBOR}/context`, { token: agent });
+    const res = await s.h.call("GET", `/api/desk/v1/t/${HARBOR}/context`, { token: s.agent });
     expect(res.status).toBe(200);
     expect(res.body.tenant.name).toBe("Harbor Dental Care");
     expect(res.body.grants).toEqual(["calls.view_own", "messages.view", "contacts.view"]);

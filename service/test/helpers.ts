@@ -1,3 +1,4 @@
+import { afterAll, beforeAll, beforeEach } from "vitest";
 import { codeForStep, stepAt } from "../src/identity/totp.js";
 import { DEMO, HARBOR, LAKESIDE, TWOSTEP_TOTP_SECRET } from "../src/seed/accounts.js";
 import { createService, defaultOptions, type Service } from "../src/server.js";
@@ -92,4 +93,35 @@ export function shape(value: Record<string, unknown>, fields: Record<string, str
     if (!want.split("|").includes(got))
       throw new Error(`${key}: wanted ${want}, got ${got} (${JSON.stringify(value[key])})`);
   }
+}
+
+export interface Running {
+  h: Harness;
+  /** tokens of the signed-in demo owner and agent */
+  owner: string;
+  agent: string;
+}
+
+/** One service for a test file, with the owner and the agent signed in. With `fresh`, every test
+ * starts from a reseeded state (and so with new tokens). */
+export function serviceForFile(
+  options: { fresh?: boolean; overrides?: Partial<ServiceOptions> } = {},
+): Running {
+  const running = {} as Running;
+  const signIn = async () => {
+    running.owner = await running.h.login("owner");
+    running.agent = await running.h.login("agent");
+  };
+  beforeAll(async () => {
+    running.h = await startService(options.overrides);
+    if (!options.fresh) await signIn();
+  });
+  if (options.fresh) {
+    beforeEach(async () => {
+      running.h.service.app.reseed();
+      await signIn();
+    });
+  }
+  afterAll(() => running.h?.close());
+  return running;
 }

@@ -1,15 +1,9 @@
-import { afterAll, beforeAll, describe, expect, it } from "vitest";
-import { HARBOR, refusal, startService, type Harness } from "./helpers.js";
+import { describe, expect, it } from "vitest";
+import { HARBOR, refusal, serviceForFile } from "./helpers.js";
 
 // Bad input of every kind gets a 4xx with a sentence, and the service keeps answering.
 
-let h: Harness;
-let owner: string;
-beforeAll(async () => {
-  h = await startService();
-  owner = await h.login("owner");
-});
-afterAll(() => h.close());
+const s = serviceForFile();
 
 const T = `/api/desk/v1/t/${HARBOR}`;
 
@@ -95,13 +89,13 @@ describe("hostile input", () => {
     ["a verifier of the wrong form", "POST", "/api/desk/v1/auth/sso", { body: { verifier: "short" } }, 400],
     ["an update version that is not one", "GET", "/desk/update/windows/x86_64/latest", {}, 400],
   ])("%s gives a 4xx with a sentence", async (_why, method, path, init, status) => {
-    const res = await h.call(method, path, { token: owner, ...init });
+    const res = await s.h.call(method, path, { token: s.owner, ...init });
     expect(res.status).toBe(status);
     refusal(res);
   });
 
   it("refuses a body over the limit without reading it all", async () => {
-    const res = await h.call("POST", "/api/desk/v1/auth/login", {
+    const res = await s.h.call("POST", "/api/desk/v1/auth/login", {
       raw: "x".repeat(1_100_000),
       headers: { "Content-Type": "application/json" },
     });
@@ -110,6 +104,6 @@ describe("hostile input", () => {
   });
 
   it("keeps answering after all of it", async () => {
-    expect((await h.call("GET", "/healthz")).status).toBe(200);
+    expect((await s.h.call("GET", "/healthz")).status).toBe(200);
   });
 });

@@ -1,25 +1,12 @@
-import { afterAll, beforeAll, beforeEach, describe, expect, it } from "vitest";
-import { HARBOR, LAKESIDE, refusal, shape, startService, type Harness } from "./helpers.js";
+import { describe, expect, it } from "vitest";
+import { HARBOR, LAKESIDE, refusal, shape, serviceForFile } from "./helpers.js";
 
-let h: Harness;
-let owner: string;
-let agent: string;
-beforeAll(async () => {
-  h = await startService({ heartbeatMs: 150 });
-  owner = await h.login("owner");
-  agent = await h.login("agent");
-});
-beforeEach(async () => {
-  // a reseed keeps the accounts but drops sessions; sign in again
-  h.service.app.reseed();
-  owner = await h.login("owner");
-  agent = await h.login("agent");
-});
-afterAll(() => h.close());
+const s = serviceForFile({ fresh: true, overrides: { heartbeatMs: 150 } });
 
 const T = (tenant = HARBOR) => `/api/desk/v1/t/${tenant}`;
-const get = (path: string, token = owner) => h.call("GET", path, { token });
-const arrive = (kind: string, tenant?: string) => h.call("POST", "/__sim/arrive", { body: { kind, tenant } });
+const get = (path: string, token = s.owner) => s.h.call("GET", path, { token });
+const arrive = (kind: string, tenant?: string) =>
+  s.h.call("POST", "/__sim/arrive", { body: { kind, tenant } });
 
 describe("home", () => {
   it("lists every kind of waiting item, newest first, with the fields the client reads", async () => {
@@ -60,7 +47,7 @@ describe("home", () => {
   });
 
   it("shows an own-scope person only their own calls and texts, and no business figures", async () => {
-    const res = await get(`${T()}/home?chat=1`, agent);
+    const res = await get(`${T()}/home?chat=1`, s.agent);
     expect(res.body.calls_scope).toBe("own");
     expect(res.body.today).toBeUndefined();
     const kinds = new Set(res.body.needs.map((n: { kind: string }) => n.kind));
@@ -74,7 +61,7 @@ describe("home", () => {
     const before = await get(`${T()}/home?chat=1`);
     const vm = before.body.needs.find((n: { kind: string }) => n.kind === "voicemail");
     const badges = (await get(`${T()}/badges`)).body;
-    await h.call("POST", `${T()}/voicemails/${vm.id}/heard`, { token: owner, body: { heard: true } });
+    await s.h.call("POST", `${T()}/voicemails/${vm.id}/heard`, { token: s.owner, body: { heard: true } });
     const after = await get(`${T()}/home?chat=1`);
     expect(after.body.needs.some((n: { id: string }) => n.id === vm.id)).toBe(false);
     const later = (await get(`${T()}/badges`)).body;
@@ -146,7 +133,7 @@ describe("the event stream", () => {
     act?: () => Promise<unknown>,
   ) {
     const ac = new AbortController();
-    const res = await fetch(`${h.base}${T()}/events`, {
+    const res = await fetch(`${s.h.base}${T()}/events`, {
       headers: { Authorization: `Bearer ${token}`, Accept: "text/event-stream" },
       signal: ac.signal,
     });
@@ -181,7 +168,7 @@ describe("the event stream", () => {
   ])("delivers a %s arrival as a named %s event within a second", async (kind, event) => {
     // the read gives up after a second, so a late event fails the test
     const { text } = await readStream(
-      owner,
+      s.owner,
       (t) => t.includes(`event: ${event}\n`),
       1_000,
       () => arrive(kind),
@@ -190,12 +177,12 @@ describe("the event stream", () => {
   });
 
   it("sends comment heartbeats", async () => {
-    const { text } = await readStream(owner, (t) => t.includes(": heartbeat\n\n"), 2_000);
+    const { text } = await readStream(s.owner, (t) => t.includes(": heartbeat\n\n"), 2_000);
     expect(text).toContain(": heartbeat\n\n");
   });
 
   it("refuses a stream without a token", async () => {
-    const res = await h.call("GET", `${T()}/events`);
+    const res = await s.h.call("GET", `${T()}/events`);
     expect(res.status).toBe(401);
   });
 });
@@ -207,15 +194,15 @@ describe("dialling", () => {
     ["too few digits", "12", 400],
     ["a formatted number (the client sends digits)", "(555) 010-0199", 400],
   ])("%s", async (_why, to, status) => {
-    const res = await h.call("POST", `${T()}/calls/dial`, { token: owner, body: { to } });
+    const res = await s.h.call("POST", `${T()}/calls/dial`, { token: s.owner, body: { to } });
     expect(res.status).toBe(status);
     if (status === 200) expect(res.body.message).toMatch(/desk phone/);
     else refusal(res);
   });
 
   it("rings the desk phone: a live call appears at once", async () => {
-    await h.call("POST", `${T()}/calls/dial`, { token: owner, body: { to: "+12395550142" } });
-    const live = h.service.app.state.businesses.get(HARBOR)!.liveCalls;
+    await s.h.call("POST", `${T()}/calls/dial`, { token: s.owner, body: { to: "+12395550142" } });
+    const live = s.h.service.app.state.businesses.get(HARBOR)!.liveCalls;
     expect(live.at(-1)).toMatchObject({ direction: "outbound", to: "+12395550142", state: "ringing" });
   });
 });

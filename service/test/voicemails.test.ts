@@ -1,19 +1,11 @@
-import { afterAll, beforeAll, describe, expect, it } from "vitest";
-import { HARBOR, refusal, shape, startService, type Harness } from "./helpers.js";
+import { describe, expect, it } from "vitest";
+import { HARBOR, refusal, shape, serviceForFile } from "./helpers.js";
 
-let h: Harness;
-let owner: string;
-let agent: string;
-beforeAll(async () => {
-  h = await startService();
-  owner = await h.login("owner");
-  agent = await h.login("agent");
-});
-afterAll(() => h.close());
+const s = serviceForFile();
 
 const T = `/api/desk/v1/t/${HARBOR}`;
 type Row = Record<string, any>; // eslint-disable-line @typescript-eslint/no-explicit-any
-const list = async (token = owner) => (await h.call("GET", `${T}/voicemails`, { token })).body;
+const list = async (token = s.owner) => (await s.h.call("GET", `${T}/voicemails`, { token })).body;
 
 describe("the voicemail list", () => {
   it("gives every mailbox to the business scope, with the fields the client reads", async () => {
@@ -43,7 +35,7 @@ describe("the voicemail list", () => {
   });
 
   it("gives an own-scope person only their mailbox", async () => {
-    const body = await list(agent);
+    const body = await list(s.agent);
     expect(body.scope).not.toBe("business");
     expect(body.voicemails.length).toBeGreaterThan(0);
     for (const v of body.voicemails as Row[]) expect(v.mailbox).toBe("102");
@@ -54,18 +46,18 @@ describe("hearing, playing and deleting", () => {
   it("marks heard and new, answering the new count", async () => {
     const vm = ((await list()).voicemails as Row[]).find((v) => !v.heard)!;
     const before = (await list()).unheard;
-    const heard = await h.call("POST", `${T}/voicemails/${vm.id}/heard`, {
-      token: owner,
+    const heard = await s.h.call("POST", `${T}/voicemails/${vm.id}/heard`, {
+      token: s.owner,
       body: { heard: true },
     });
     expect(heard.body).toEqual({ unheard: before - 1 });
-    const again = await h.call("POST", `${T}/voicemails/${vm.id}/heard`, {
-      token: owner,
+    const again = await s.h.call("POST", `${T}/voicemails/${vm.id}/heard`, {
+      token: s.owner,
       body: { heard: true },
     });
     expect(again.body).toEqual({ unheard: before - 1 });
-    const back = await h.call("POST", `${T}/voicemails/${vm.id}/heard`, {
-      token: owner,
+    const back = await s.h.call("POST", `${T}/voicemails/${vm.id}/heard`, {
+      token: s.owner,
       body: { heard: false },
     });
     expect(back.body).toEqual({ unheard: before });
@@ -74,16 +66,16 @@ describe("hearing, playing and deleting", () => {
   it("plays the audio as MP3, and says when there is none", async () => {
     const all = (await list()).voicemails as Row[];
     const withAudio = all.find((v) => v.has_audio)!;
-    const res = await fetch(`${h.base}${T}/voicemails/${withAudio.id}/audio?format=mp3`, {
-      headers: { Authorization: `Bearer ${owner}`, Accept: "audio/*" },
+    const res = await fetch(`${s.h.base}${T}/voicemails/${withAudio.id}/audio?format=mp3`, {
+      headers: { Authorization: `Bearer ${s.owner}`, Accept: "audio/*" },
     });
     expect(res.status).toBe(200);
     expect(res.headers.get("content-type")).toBe("audio/mpeg");
     expect((await res.arrayBuffer()).byteLength).toBeGreaterThan(1000);
-    const silent = await h.call(
+    const silent = await s.h.call(
       "GET",
       `${T}/voicemails/${all.find((v) => !v.has_audio)!.id}/audio?format=mp3`,
-      { token: owner },
+      { token: s.owner },
     );
     expect(silent.status).toBe(404);
     refusal(silent);
@@ -91,8 +83,8 @@ describe("hearing, playing and deleting", () => {
 
   it("another mailbox's message is not found for an own-scope person", async () => {
     const others = ((await list()).voicemails as Row[]).find((v) => v.mailbox !== "102")!;
-    const res = await h.call("POST", `${T}/voicemails/${others.id}/heard`, {
-      token: agent,
+    const res = await s.h.call("POST", `${T}/voicemails/${others.id}/heard`, {
+      token: s.agent,
       body: { heard: true },
     });
     expect(res.status).toBe(404);
@@ -100,17 +92,17 @@ describe("hearing, playing and deleting", () => {
 
   it("deletes a message for good", async () => {
     const vm = ((await list()).voicemails as Row[]).find((v) => v.can_delete)!;
-    const res = await h.call("DELETE", `${T}/voicemails/${vm.id}`, { token: owner });
+    const res = await s.h.call("DELETE", `${T}/voicemails/${vm.id}`, { token: s.owner });
     expect(res.body.message).toEqual(expect.any(String));
     expect(((await list()).voicemails as Row[]).some((v) => v.id === vm.id)).toBe(false);
   });
 
   it("refuses voicemail to a person with no call grant", async () => {
-    const member = h.service.app.state.memberships.find((m) => m.userId === "u-agent")!;
+    const member = s.h.service.app.state.memberships.find((m) => m.userId === "u-agent")!;
     const saved = member.grants;
     member.grants = ["messages.view"];
     try {
-      const res = await h.call("GET", `${T}/voicemails`, { token: agent });
+      const res = await s.h.call("GET", `${T}/voicemails`, { token: s.agent });
       expect(res.status).toBe(403);
       expect(refusal(res).code).toBe("permission_denied");
     } finally {
