@@ -1,7 +1,10 @@
 import type { Harness } from "./helpers.js";
 
 /** Asks again every 250 ms until `check` gives something, or fails after `ms`. */
-export async function waitFor<T>(check: () => Promise<T | null | undefined | false>, ms = 10_000): Promise<T> {
+export async function waitFor<T>(
+  check: () => Promise<T | null | undefined | false>,
+  ms = 10_000,
+): Promise<T> {
   const until = Date.now() + ms;
   for (;;) {
     const got = await check();

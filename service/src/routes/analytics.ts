@@ -9,7 +9,6 @@ import type { CallRecord } from "../state/types.js";
 
 const RANGES = ["today", "7d", "30d", "90d"] as const;
 type Range = (typeof RANGES)[number];
-const DAY_MS = 86_400_000;
 
 interface Totals {
   calls: number;
@@ -94,11 +93,12 @@ function report(c: TenantCtx, range: Range, who: string | null) {
   if (own) pool = pool.filter((call) => call.personIds.includes(c.person.id));
   else if (who) pool = pool.filter((call) => call.personIds.includes(who));
 
-  // the period, and the one before it of the same length ("yesterday at this time" for today)
-  const start = range === "today" ? zonedMs(here.ymd, 0, tz) : now - Number(range.slice(0, -1)) * DAY_MS;
-  const span = now - start;
-  const beforeStart = range === "today" ? zonedMs(addDays(here.ymd, -1), 0, tz) : start - span;
-  const beforeEnd = range === "today" ? beforeStart + span : start;
+  // the period in whole local days, today included, and the same stretch before it ("yesterday
+  // at this time" for today)
+  const days = range === "today" ? 1 : Number(range.slice(0, -1));
+  const start = zonedMs(addDays(here.ymd, -(days - 1)), 0, tz);
+  const beforeStart = zonedMs(addDays(here.ymd, -(2 * days - 1)), 0, tz);
+  const beforeEnd = range === "today" ? beforeStart + (now - start) : start;
   const inPeriod = (from: number, to: number) =>
     pool.filter((call) => {
       const at = Date.parse(call.startedAt);
@@ -115,7 +115,6 @@ function report(c: TenantCtx, range: Range, who: string | null) {
       series.set(at, { at, total: 0, answered: 0, messages: 0, unanswered: 0, other: 0 });
     }
   } else {
-    const days = Number(range.slice(0, -1));
     for (let d = days - 1; d >= 0; d--) {
       const at = `${addDays(here.ymd, -d)} 00:00`;
       series.set(at, { at, total: 0, answered: 0, messages: 0, unanswered: 0, other: 0 });
