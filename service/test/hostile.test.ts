@@ -43,13 +43,13 @@ describe("hostile input", () => {
     ["a number for text", "POST", "/api/desk/v1/auth/login", { body: { email: 42, password: "x" } }, 400],
     ["an object for text", "POST", `${T}/calls/dial`, { body: { to: { $gt: "" } } }, 400],
     ["letters to dial", "POST", `${T}/calls/dial`, { body: { to: "555-CALL-NOW" } }, 400],
-    ["a string for a boolean", "POST", `${T}/voicemails/vm5028/heard`, { body: { heard: "yes" } }, 400],
+    ["a string for a boolean", "POST", `${T}/voicemails/{voicemail}/heard`, { body: { heard: "yes" } }, 400],
     ["an unknown voicemail", "POST", `${T}/voicemails/vm0/heard`, { body: { heard: true } }, 404],
     ["an unknown call", "GET", `${T}/calls/c0`, {}, 404],
     ["an unknown contact", "GET", `${T}/contacts/nobody`, {}, 404],
     ["an unknown filter", "GET", `${T}/calls?show=everything`, {}, 400],
     ["an unknown range", "GET", `${T}/calls?range=forever`, {}, 400],
-    ["a note too long", "POST", `${T}/calls/c5001/flag`, { body: { note: "x".repeat(281) } }, 400],
+    ["a note too long", "POST", `${T}/calls/{call}/flag`, { body: { note: "x".repeat(281) } }, 400],
     [
       "a contact without a number",
       "POST",
@@ -88,7 +88,10 @@ describe("hostile input", () => {
     ],
     ["a verifier of the wrong form", "POST", "/api/desk/v1/auth/sso", { body: { verifier: "short" } }, 400],
     ["an update version that is not one", "GET", "/desk/update/windows/x86_64/latest", {}, 400],
-  ])("%s gives a 4xx with a sentence", async (_why, method, path, init, status) => {
+  ])("%s gives a 4xx with a sentence", async (_why, method, template, init, status) => {
+    // real ids, so the refusal is about the body and not about an unknown record
+    const biz = s.h.service.app.state.businesses.get(HARBOR)!;
+    const path = template.replace("{voicemail}", biz.voicemails[0].id).replace("{call}", biz.calls[0].id);
     const res = await s.h.call(method, path, { token: s.owner, ...init });
     expect(res.status).toBe(status);
     refusal(res);
