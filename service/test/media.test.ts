@@ -1,8 +1,12 @@
+import { mkdtemp, writeFile } from "node:fs/promises";
+import { tmpdir } from "node:os";
+import { join } from "node:path";
 import { inflateSync } from "node:zlib";
 import { describe, expect, it } from "vitest";
 import { makePdf } from "../src/media/pdf.js";
 import { PICTURES, makePng } from "../src/media/png.js";
 import { mp3Seconds, speak } from "../src/media/speech.js";
+import { MediaStore } from "../src/media/store.js";
 
 describe("the PDF writer", () => {
   it("writes a cross-reference table whose offsets point at the objects", () => {
@@ -49,5 +53,23 @@ describe("speech", () => {
 
   it("passes words that look like options as words", async () => {
     await expect(speak("--help; rm -rf /")).resolves.toBeInstanceOf(Buffer);
+  });
+});
+
+describe("the media store", () => {
+  it("says why recordings cannot be played when the data folder cannot be made", async () => {
+    const lines: string[] = [];
+    // a folder inside a plain file can never be made
+    const file = join(await mkdtemp(join(tmpdir(), "velmaro-media-")), "plain-file");
+    await writeFile(file, "");
+    const store = new MediaStore(join(file, "data"), (line) => lines.push(line));
+    const clip = await store.clip("vm-short");
+    expect(clip).toMatchObject({
+      ok: false,
+      reason: "unavailable",
+      detail: expect.stringMatching(/cannot be kept/),
+    });
+    expect(lines.join("\n")).toMatch(/^media: /);
+    expect(await store.clip("no-such-clip")).toMatchObject({ ok: false, reason: "unknown" });
   });
 });

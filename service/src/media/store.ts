@@ -54,7 +54,13 @@ export class MediaStore {
 
   private async prepareAll(): Promise<void> {
     const dir = join(this.dataDir, "audio");
-    await mkdir(dir, { recursive: true });
+    try {
+      await mkdir(dir, { recursive: true });
+    } catch (err) {
+      this.problem = `Recordings and voicemails cannot be kept in ${dir}: ${(err as Error).message}`;
+      this.log(`media: ${this.problem}`);
+      return;
+    }
     let made = 0;
     for (const [key, words] of Object.entries(CLIPS)) {
       const file = join(dir, `${key}-${createHash("sha256").update(words).digest("hex").slice(0, 10)}.mp3`);
@@ -72,9 +78,14 @@ export class MediaStore {
         }
         // written beside and renamed, so two services starting together never read half a file
         const temp = `${file}.${randomBytes(4).toString("hex")}.tmp`;
-        await writeFile(temp, bytes);
-        await rename(temp, file);
-        made += 1;
+        try {
+          await writeFile(temp, bytes);
+          await rename(temp, file);
+          made += 1;
+        } catch (err) {
+          // kept in memory for this run all the same
+          this.log(`media: ${file} could not be written: ${(err as Error).message}`);
+        }
       }
       this.audio.set(key, { bytes, seconds: mp3Seconds(bytes) });
     }
