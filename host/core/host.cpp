@@ -29,6 +29,10 @@ std::string_view permission_word(NotificationPermission permission) {
   return "default";
 }
 
+Error no_updater() {
+  return fail("This edition of Velmaro is updated by the system's own app store, so it does not update itself.");
+}
+
 Error no_autostart() {
   return fail("This edition of Velmaro is started by the system's own app store, so it has no autostart switch.");
 }
@@ -247,6 +251,36 @@ void Host::register_commands() {
                 [autostart](const json& args) -> Result<json> {
                   if (autostart == nullptr) return no_autostart();
                   return answer_null(autostart->set(args["on"].get<bool>()));
+                });
+
+  // A look or a download can take the whole of its time limit, so neither holds up the window.
+  Updater* updater = facilities_.updater;
+  commands_.add({"update_check", {{"timeout_ms", ArgKind::WholeNumber}}, on_worker},
+                [updater](const json& args) -> Result<json> {
+                  if (updater == nullptr) return no_updater();
+                  const auto found = updater->check(std::chrono::milliseconds(args["timeout_ms"].get<std::int64_t>()));
+                  if (!found) return found.error();
+                  if (!found.value()) return json(nullptr);
+                  const FoundRelease& release = *found.value();
+                  return json{{"version", release.version},
+                              {"notes", release.notes ? json(*release.notes) : json(nullptr)},
+                              {"date", release.date ? json(*release.date) : json(nullptr)}};
+                });
+  commands_.add({"update_download", {{"version", ArgKind::Text}}, on_worker},
+                [updater](const json& args) -> Result<json> {
+                  if (updater == nullptr) return no_updater();
+                  return answer_null(updater->download(args["version"].get<std::string>()));
+                });
+  commands_.add({"update_install", {{"version", ArgKind::Text}}, on_window, /*answers=*/false},
+                [this, updater](const json& args) -> Result<json> {
+                  if (updater == nullptr) return no_updater();
+                  // Read before the swap: the relaunch comes back hidden exactly when the window is hidden now.
+                  const std::vector<std::string> arguments = restart_arguments();
+                  if (const Status installed = updater->install(args["version"].get<std::string>()); !installed) {
+                    return installed.error();
+                  }
+                  save_geometry();
+                  return answer_null(facilities_.process.restart(arguments));
                 });
 
   commands_.add({"page_open", {{"url", ArgKind::Text}}, on_window}, [this](const json& args) -> Result<json> {

@@ -1,7 +1,9 @@
 #pragma once
 
+#include <chrono>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "core/result.h"
 
@@ -18,9 +20,12 @@ struct FoundRelease {
 class Updater {
  public:
   virtual ~Updater() = default;
-  virtual Result<std::optional<FoundRelease>> check() = 0;
-  virtual Status download() = 0;
-  virtual Status install() = 0;
+  // One look at the update feed, given at most `limit`.
+  virtual Result<std::optional<FoundRelease>> check(std::chrono::milliseconds limit) = 0;
+  // Fetches and verifies the installer of the release the last look found, which must be `version`.
+  virtual Status download(std::string_view version) = 0;
+  // Puts the verified `version` in place of the running program; the host then restarts it.
+  virtual Status install(std::string_view version) = 0;
 };
 
 }  // namespace velmaro
