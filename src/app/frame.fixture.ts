@@ -1,11 +1,17 @@
 // Test fixture for the frame's component tests: a real HTTP service answering only the routes a test
 // names, a fake host, and the window's session signed in through them. Never imported by the app.
 import { createServer, type Server } from "node:http";
+import { configure } from "@testing-library/react";
+import { vi } from "vitest";
 import type { AddressInfo } from "node:net";
 import { installFakeHost, type FakeHost } from "../platform/fake-host";
 import type { StoredCredential } from "../platform/bridge";
 import { createSession, getSession } from "./session";
 import { resetFrame } from "./frame";
+
+// The machine running these is shared and slow at times; a real request can outlast the default second.
+configure({ asyncUtilTimeout: 5_000 });
+vi.setConfig({ testTimeout: 20_000 });
 
 export type Reply = [status: number, body?: unknown];
 export type Handler = (req: {
@@ -83,6 +89,8 @@ export interface WindowSetup {
   /** Signed in already (a stored credential), or not. */
   signedIn?: boolean;
   hostAnswers?: Parameters<typeof installFakeHost>[0];
+  /** Routes that replace the defaults above before the window opens. */
+  routes?: Desk["routes"];
 }
 
 /**
@@ -99,6 +107,7 @@ export async function openWindow(desk: Desk, setup: WindowSetup = {}): Promise<F
       context(t.name, grants, setup.features),
     ];
   desk.routes["POST /api/desk/v1/auth/logout"] ??= () => [200, {}];
+  Object.assign(desk.routes, setup.routes);
 
   let stored: StoredCredential | null =
     setup.signedIn === false
