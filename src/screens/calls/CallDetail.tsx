@@ -1,4 +1,4 @@
-import { useCallback, useEffect, useRef, useState, type ReactNode } from "react";
+import { useCallback, useEffect, useRef, useState, type CSSProperties, type ReactNode } from "react";
 import {
   askWriteup,
   clearFlag,
@@ -536,7 +536,7 @@ export function CallDetail({
 function SentimentCurve({ values }: { values: number[] }) {
   const width = values.length * 10;
   return (
-    <figure className="call-curve">
+    <figure className="call-curve" style={{ "--points": values.length } as CSSProperties}>
       <svg
         viewBox={`0 0 ${width} 40`}
         preserveAspectRatio="none"
