@@ -141,12 +141,16 @@ describe("the event stream", () => {
     expect(res.headers.get("content-type")).toMatch(/^text\/event-stream/);
     const reader = res.body!.getReader();
     let text = "";
+    let ended = false;
     const timer = setTimeout(() => ac.abort(), ms);
     const acting = act?.();
     try {
       while (!until(text)) {
         const { value, done } = await reader.read();
-        if (done) break;
+        if (done) {
+          ended = true;
+          break;
+        }
         text += new TextDecoder().decode(value);
       }
     } catch {
@@ -156,7 +160,7 @@ describe("the event stream", () => {
       ac.abort();
     }
     await acting;
-    return { text };
+    return { text, ended };
   }
 
   it.each([
@@ -179,6 +183,20 @@ describe("the event stream", () => {
   it("sends comment heartbeats", async () => {
     const { text } = await readStream(s.owner, (t) => t.includes(": heartbeat\n\n"), 2_000);
     expect(text).toContain(": heartbeat\n\n");
+  });
+
+  it("ends the stream once its token is signed out", async () => {
+    const token = await s.h.login("owner");
+    const { text, ended } = await readStream(
+      token,
+      () => false,
+      3_000,
+      () => s.h.call("POST", "/api/desk/v1/auth/logout", { token, body: {} }),
+    );
+    // ended by the service at its next heartbeat, not by the reader giving up
+    expect(ended).toBe(true);
+    expect(text.startsWith(": connected")).toBe(true);
+    expect((await s.h.call("GET", `${T()}/events`, { token })).status).toBe(401);
   });
 
   it("refuses a stream without a token", async () => {
