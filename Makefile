@@ -43,7 +43,7 @@ e2e: setup
 
 # The stand-in service alone, in the foreground (DEMO=1 runs the arrivals simulator too).
 service: setup
-	npx tsx service/src/main.ts --port $(PORT) $(if $(DEMO),--demo,)
+	node_modules/.bin/tsx service/src/main.ts --port $(PORT) $(if $(DEMO),--demo,)
 
 bench: setup
 	@bash bench/run.sh

@@ -6,7 +6,7 @@ cd "$(dirname "$0")/.."
 PORT="${PORT:-3000}"
 
 if ! curl -fsS "http://127.0.0.1:$PORT/healthz" >/dev/null 2>&1; then
-  npx tsx service/src/main.ts --port "$PORT" --demo &
+  node_modules/.bin/tsx service/src/main.ts --port "$PORT" --demo &
   SERVICE_PID=$!
   trap 'kill $SERVICE_PID 2>/dev/null || true' EXIT
   for _ in $(seq 1 100); do
