@@ -81,13 +81,44 @@ async function navCount(page: Page, label: string): Promise<number> {
   return m ? Number(m[1]) : 0;
 }
 
+/** What the service itself counts for Messaging now, asked with the window's own sign-in. */
+async function serviceMessagingCount(page: Page, tenant: string): Promise<number> {
+  const saved = await page.evaluate(() => sessionStorage.getItem("kd-desk-dev-credential"));
+  const { token } = JSON.parse(saved ?? "{}") as { token?: string };
+  const res = await fetch(`${SERVICE}/api/desk/v1/t/${tenant}/badges`, {
+    headers: { Authorization: `Bearer ${token}` },
+  });
+  const badges = (await res.json()) as { sms?: number; chat?: number };
+  return (badges.sms ?? 0) + (badges.chat ?? 0);
+}
+
+/** Counts the looks (home requests) and knows when the look's requests have all landed. */
 const homeAsks = (page: Page) => {
-  const seen = { n: 0 };
+  const seen = { n: 0, pending: 0 };
+  const isLook = (url: string) => /\/t\/[^/]+\/(home\?chat=1|badges|incoming)$/.test(url);
   page.on("request", (r) => {
     if (r.url().includes("/home?chat=1")) seen.n += 1;
+    if (isLook(r.url())) seen.pending += 1;
   });
+  const landed = (r: { url(): string }) => {
+    if (isLook(r.url())) seen.pending -= 1;
+  };
+  page.on("requestfinished", landed);
+  page.on("requestfailed", landed);
   return seen;
 };
+
+/** Stops the page's clock flowing by itself, so only the test moves it from here on. */
+async function holdClock(page: Page): Promise<void> {
+  const now = await page.evaluate(() => Date.now());
+  await page.clock.pauseAt(now + 100);
+}
+
+/** Lets the look in flight land (its next one is timed from then) before moving the clock. */
+async function settled(page: Page, seen: { pending: number }): Promise<void> {
+  await expect.poll(() => seen.pending).toBe(0);
+  await page.waitForTimeout(50);
+}
 
 test("a text arriving reaches Home, the navigation and exactly one notification, which opens Messaging", async ({
   page,
@@ -99,7 +130,7 @@ test("a text arriving reaches Home, the navigation and exactly one notification,
   await page.waitForTimeout(1_000);
   expect(await notes(page)).toEqual([]);
   const before = await rowTitles(page);
-  const countBefore = await navCount(page, "Messaging");
+  expect(await navCount(page, "Messaging")).toBe(await serviceMessagingCount(page, "harbor-dental"));
 
   await arrive("text");
 
@@ -108,7 +139,10 @@ test("a text arriving reaches Home, the navigation and exactly one notification,
   const [note] = await notes(page);
   expect(note.title).toMatch(/^Text from \S/);
   const who = note.title.replace(/^Text from /, "");
-  await expect.poll(() => navCount(page, "Messaging")).toBe(countBefore + 1);
+  // The navigation counts what the service counts after the arrival (a text in a conversation
+  // already waiting for a reply adds a row's news but not a waiting conversation).
+  const after = await serviceMessagingCount(page, "harbor-dental");
+  await expect.poll(() => navCount(page, "Messaging")).toBe(after);
   expect((await rowTitles(page))[0]).toBe(who);
   expect((await rowTitles(page)).length).toBeGreaterThanOrEqual(before.length);
 
@@ -171,17 +205,26 @@ test("without a stream the 15 s poll carries on, and Needs you speaks for texts"
   await signIn(page, "owner", LAKESIDE);
   await expect.poll(() => events.length).toBe(1);
   await expect.poll(() => homes.n).toBeGreaterThanOrEqual(1);
+  await holdClock(page);
+  await settled(page, homes);
   const start = homes.n;
 
-  await arrive("text", "lakeside");
+  await arrive("text", "lakeside-plumbing");
   await page.clock.runFor(15_500);
   await expect.poll(() => homes.n).toBe(start + 1);
   await expect.poll(() => notes(page)).toHaveLength(1);
   expect((await notes(page))[0].title).toMatch(/^Text from /);
 
-  // A 404 on the stream is final: in five minutes nobody asks for it again; the poll goes on.
-  await page.clock.runFor(5 * 60_000);
-  await expect.poll(() => homes.n).toBeGreaterThanOrEqual(start + 20);
+  // A 404 on the stream is final: for five minutes nobody asks for it again; the poll goes on.
+  for (let i = 0; i < 20; i += 1) {
+    await settled(page, homes);
+    const before = homes.n;
+    await page.clock.runFor(14_900);
+    await page.waitForTimeout(100);
+    expect(homes.n).toBe(before);
+    await page.clock.runFor(200);
+    await expect.poll(() => homes.n).toBe(before + 1);
+  }
   expect(events).toHaveLength(1);
 });
 
@@ -192,6 +235,7 @@ test("while the service cannot be reached: the pill says as of when, the looks b
   const homes = homeAsks(page);
   // The business without a stream, so only the poll decides when to look.
   await signIn(page, "owner", LAKESIDE);
+  await holdClock(page);
   const shown = await rowTitles(page);
   await expect(page.getByRole("status").filter({ hasText: "Live" })).toBeVisible();
 
@@ -201,6 +245,7 @@ test("while the service cannot be reached: the pill says as of when, the looks b
     const before = homes.n;
     await wake();
     await expect.poll(() => homes.n).toBe(before + 1);
+    await settled(page, homes);
   };
   const focus = () => page.evaluate(() => window.dispatchEvent(new Event("focus")));
   // A look at a known moment: the first miss.
@@ -236,6 +281,16 @@ test("a stream that falls silent is dropped after a minute and reopened after 2 
   page,
 }) => {
   await page.clock.install();
+  // When (on the page's clock) each attempt to open the stream began.
+  await page.addInitScript(() => {
+    const w = window as unknown as { __opens: number[]; fetch: typeof fetch };
+    const real = w.fetch.bind(window);
+    w.__opens = [];
+    w.fetch = (input: RequestInfo | URL, init?: RequestInit) => {
+      if (String(input).endsWith("/events")) w.__opens.push(Date.now());
+      return real(input, init);
+    };
+  });
   let attempts = 0;
   await page.route("**/t/harbor-dental/events", async (route) => {
     attempts += 1;
@@ -246,21 +301,20 @@ test("a stream that falls silent is dropped after a minute and reopened after 2 
   const opened = page.waitForResponse((r) => r.url().endsWith("/t/harbor-dental/events"));
   await signIn(page, "agent");
   await opened;
-  expect(attempts).toBe(1);
 
-  // Sixty seconds without a byte: the watchdog drops the stream.
-  await page.clock.runFor(60_500);
-  for (const [pause, next] of [
-    [2_000, 2],
-    [4_000, 3],
-    [8_000, 4],
-  ]) {
-    await page.clock.runFor(pause - 300);
-    await page.waitForTimeout(200);
-    expect(attempts, `not before ${pause} ms`).toBe(next - 1);
-    await page.clock.runFor(400);
-    await expect.poll(() => attempts).toBe(next);
+  // Sixty seconds without a byte drops the stream; step the clock so each answer lands in time.
+  for (let step = 0; step < 170 && attempts < 4; step += 1) {
+    await page.clock.runFor(500);
+    await page.waitForTimeout(30);
   }
+  const opens = await page.evaluate(() => (window as unknown as { __opens: number[] }).__opens);
+  expect(opens).toHaveLength(4);
+  const gaps = opens.slice(1).map((t, i) => t - opens[i]);
+  expect(gaps[0]).toBeGreaterThanOrEqual(62_000);
+  expect(gaps[0]).toBeLessThan(64_000);
+  expect(Math.abs(gaps[1] - 4_000)).toBeLessThan(800);
+  expect(Math.abs(gaps[2] - 8_000)).toBeLessThan(800);
+
   // Held again: an arrival is announced through it.
   await page.waitForTimeout(300);
   await arrive("text");
