@@ -1,4 +1,10 @@
 import type { Routes } from "../http/routes.js";
+import { registerChat } from "./chat.js";
+import { registerContactFiles } from "./contactfiles.js";
+import { registerFaxes } from "./faxes.js";
+import { registerFollowUps } from "./followups.js";
+import { registerLiveCalls } from "./livecalls.js";
+import { registerTexts } from "./texts.js";
 import { registerAnalytics } from "./analytics.js";
 import { registerCalendar } from "./calendar.js";
 import { registerForwarding } from "./forwarding.js";
@@ -38,4 +44,10 @@ export const ROUTE_FAMILIES: ((routes: Routes) => void)[] = [
   registerHelp,
   registerCalendar,
   registerSchedule,
+  registerLiveCalls,
+  registerTexts,
+  registerChat,
+  registerFaxes,
+  registerFollowUps,
+  registerContactFiles,
 ];

@@ -7,6 +7,7 @@ import { seedForwarding } from "./forwarding.js";
 import { seedGreeting } from "./greeting.js";
 import { seedHelp } from "./help.js";
 import { seedHours } from "./hours.js";
+import { seedLiveCalls } from "./livecalls.js";
 import { seedPeople } from "./people.js";
 import { seedPhones } from "./phones.js";
 import { seedCalls } from "./calls.js";
@@ -41,6 +42,7 @@ export const SEEDS: Seed[] = [
   seedHelp,
   seedCalendar,
   seedCallHistory,
+  seedLiveCalls,
 ];
 
 export function createState(now = Date.now()): State {
