@@ -1,3 +1,4 @@
+import { makePdf } from "../media/pdf.js";
 import type { Business, ChatThread, State } from "../state/types.js";
 import { DEMO, HARBOR, LAKESIDE } from "./accounts.js";
 import { DAY, HOUR, type Seed, type SeedContext } from "./context.js";
@@ -10,6 +11,10 @@ interface Msg {
   picture?: { key: string; name: string };
   reactions?: { emoji: string; by: string[] }[];
   edited?: boolean;
+  /** a document sent along, as a real PDF */
+  pdf?: { name: string; lines: string[] };
+  /** the earlier message (by position in the thread) this one answers */
+  replyTo?: number;
 }
 
 interface ThreadRow {
@@ -84,6 +89,16 @@ const THREADS: Record<string, ThreadRow[]> = {
           body: "Love it.",
           reactions: [{ emoji: "❤️", by: ["p-jordan"] }],
         },
+        {
+          ago: 2 * DAY - 45,
+          by: "p-casey",
+          body: "Here is the sign shop's quote.",
+          pdf: {
+            name: "sign-quote.pdf",
+            lines: ["Harbor Signs & Print", "", "Door sign, brushed aluminium, 24 x 8 in.", "Total: $185.00"],
+          },
+          replyTo: 0,
+        },
       ],
     },
   ],
@@ -114,6 +129,7 @@ function seedThreads(state: State, biz: Business, ctx: SeedContext): void {
     const id = ctx.id("ch");
     const first = Math.max(...row.messages.map((m) => m.ago));
     let lastAt = 0;
+    const ids: string[] = [];
     for (const m of row.messages) {
       const at = ctx.now - m.ago * 60_000;
       lastAt = Math.max(lastAt, at);
@@ -128,6 +144,21 @@ function seedThreads(state: State, biz: Business, ctx: SeedContext): void {
             }),
           )
         : [];
+      if (m.pdf) {
+        const pdf = makePdf([{ heading: m.pdf.lines[0], lines: m.pdf.lines.slice(1) }], m.pdf.name);
+        const uploadId = `up-${messageId}`;
+        state.uploads.set(uploadId, {
+          id: uploadId,
+          ownerUserId: DEMO.owner.id,
+          name: m.pdf.name,
+          type: "application/pdf",
+          size: pdf.length,
+          bytes: pdf,
+          createdAt: at,
+        });
+        media.push({ uploadId, name: m.pdf.name, type: "application/pdf", size: pdf.length });
+      }
+      ids.push(messageId);
       biz.chatMessages.push({
         id: messageId,
         threadId: id,
@@ -135,7 +166,7 @@ function seedThreads(state: State, biz: Business, ctx: SeedContext): void {
         body: m.body,
         at: new Date(at).toISOString(),
         media,
-        replyToId: null,
+        replyToId: m.replyTo === undefined ? null : (ids[m.replyTo] ?? null),
         reactions: (m.reactions ?? []).map((r) => ({ emoji: r.emoji, personIds: r.by })),
         editedAt: m.edited ? new Date(at + 60_000).toISOString() : null,
         deleted: false,

@@ -26,6 +26,8 @@ const LINES: Record<string, Omit<TextLine, "access">[]> = {
   [HARBOR]: [
     { id: "ln-front", e164: "+12395550100", label: "Front desk", ownerUserId: null },
     { id: "ln-billing", e164: "+12395550105", label: "Billing", ownerUserId: null },
+    // the owner's own direct line, so "My numbers" and "Assigned shared" both have something
+    { id: "ln-olivia", e164: "+12395550101", label: "Olivia's line", ownerUserId: DEMO.owner.id },
   ],
   [LAKESIDE]: [{ id: "ln-dispatch", e164: "+13125550100", label: "Dispatch", ownerUserId: null }],
 };
@@ -91,6 +93,24 @@ const THREADS: Record<string, ThreadRow[]> = {
       messages: [
         { ago: DAY + 40, dir: "in", body: "Thanks for fitting me in today." },
         { ago: DAY + 35, dir: "out", body: "You're welcome, feel better!", status: "delivered" },
+      ],
+    },
+    {
+      line: "ln-olivia",
+      who: [1],
+      read: true,
+      messages: [
+        {
+          ago: 5 * HOUR,
+          dir: "in",
+          body: "Is the estimate you sent final, or can we talk about the second page?",
+        },
+        {
+          ago: 5 * HOUR - 20,
+          dir: "out",
+          body: "Happy to talk it through. I'll call you this afternoon.",
+          status: "delivered",
+        },
       ],
     },
     {
@@ -170,7 +190,7 @@ function access(state: State, biz: Business, line: Omit<TextLine, "access">): Te
       if (!m.grants.includes("messages.view")) return [];
       const admin = m.role === "owner" || m.role === "admin";
       // the agent works the front desk only
-      if (!admin && line.id === "ln-billing") return [];
+      if (!admin && (line.id === "ln-billing" || line.ownerUserId !== null)) return [];
       return [{ userId: m.userId, view: true, send: true, manage: admin, explicit: !admin }];
     }),
   };
