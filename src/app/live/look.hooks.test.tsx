@@ -3,6 +3,7 @@ import { useSyncExternalStore } from "react";
 import { afterEach, describe, expect, it, vi } from "vitest";
 import { DeskError } from "../../api/client";
 import type { HomeResponse } from "../../api/live";
+import type { LookClient } from "./look";
 
 // A session the test switches by hand: which business is open, and the client that asks for it.
 const session = vi.hoisted(() => {
@@ -42,12 +43,13 @@ function client(hold: { bravo: boolean }) {
     if (path.includes("/badges")) return { total: 1, sms: 0, chat: 0 };
     throw new DeskError("not_found", "Not offered.", 404);
   };
-  return {
-    connection: "live" as const,
-    get: answer,
-    tryGet: (path: string) => answer(path).catch(() => null),
+  const c: LookClient = {
+    connection: "live",
+    get: <T,>(path: string) => answer(path) as Promise<T>,
+    tryGet: <T,>(path: string) => answer(path).catch(() => null) as Promise<T | null>,
     stream: () => Promise.reject(new DeskError("not_found", "No stream.", 404)),
   };
+  return c;
 }
 
 afterEach(() => session.set({ tenantId: null, client: null }));
