@@ -27,9 +27,9 @@ export async function signInAs(page: Page, who: "owner" | "agent", business?: st
   if (business) await page.getByRole("button", { name: business }).click();
 }
 
-/** Opens an area from the navigation by its label. */
+/** Opens an area from the navigation by its label: the sidebar or rail, or the tabs of a narrow window. */
 export async function openArea(page: Page, label: string): Promise<void> {
-  await page.locator(".nav-item", { hasText: label }).first().click();
+  await page.locator(".nav-item, .tabbar .tab", { hasText: label }).first().click();
 }
 
 /** Plays through the page's audio elements: true once any of them is really playing. */
