@@ -156,3 +156,14 @@ test("below 1024 px the open message fills the screen, with a way back", async (
   await page.getByRole("button", { name: "Back to voicemail" }).click();
   await expect(page.getByRole("searchbox", { name: "Search a caller or the words" })).toBeVisible();
 });
+
+test("a voicemail from Home's Needs-you list opens at that message", async ({ page }) => {
+  await signInAs(page, "owner", HARBOR);
+  await page.locator(".home-row", { hasText: "Can you call me back about Thursday" }).click();
+  await expect(page.locator(".nav-item[aria-current='page']")).toContainText("Voicemail");
+  const message = page.getByRole("region", { name: "Message" });
+  await expect(message).toContainText("Maria Lopez");
+  await expect(message.getByRole("region", { name: "Transcript" })).toContainText(
+    "call me back about Thursday",
+  );
+});
