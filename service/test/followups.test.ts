@@ -1,0 +1,104 @@
+import { afterAll, beforeAll, describe, expect, it } from "vitest";
+import { HARBOR, refusal, shape, startService, type Harness } from "./helpers.js";
+
+let h: Harness;
+let owner: string;
+let agent: string;
+const T = `/api/desk/v1/t/${HARBOR}`;
+
+beforeAll(async () => {
+  h = await startService();
+  owner = await h.login("owner");
+  agent = await h.login("agent");
+});
+afterAll(() => h.close());
+
+type Obj = Record<string, any>; // eslint-disable-line @typescript-eslint/no-explicit-any
+const queue = async (token = owner): Promise<Obj> => (await h.call("GET", `${T}/follow-ups`, { token })).body;
+const act = (body: Obj, token = owner) => h.call("POST", `${T}/follow-ups`, { token, body });
+
+describe("follow-ups", () => {
+  it("answers the queue with its counts, people and sources", async () => {
+    const q = await queue();
+    shape(q, {
+      items: "array",
+      counts: "object",
+      can_assign_others: "boolean",
+      people: "array",
+      sources: "object",
+    });
+    for (const item of q.items) {
+      shape(item, {
+        id: "string",
+        kind: "string",
+        who: "string",
+        number: "string|null",
+        detail: "string",
+        at: "string",
+        status: "string",
+        assignee: "object|null",
+        decided_by: "string|null",
+        decided_at: "string|null",
+        reopened: "boolean",
+        open: "object",
+      });
+    }
+    expect(new Set(q.items.map((i: Obj) => i.kind))).toEqual(new Set(["call", "voicemail", "text"]));
+    expect(new Set(q.items.map((i: Obj) => i.status))).toEqual(new Set(["open", "assigned", "done"]));
+    expect(q.counts.open).toBe(q.items.filter((i: Obj) => i.status === "open").length);
+    expect(q.sources).toEqual({ calls: true, texts: true });
+    const voicemail = q.items.find((i: Obj) => i.kind === "voicemail");
+    expect(voicemail.open.voicemail_id).toMatch(/^vm/);
+  });
+
+  it("moves an item through claim, hand back, assign, done and reopen", async () => {
+    const item = (await queue(agent)).items.find((i: Obj) => i.status === "open");
+    const claimed = await act({ id: item.id, action: "claim" }, agent);
+    expect(claimed.status).toBe(200);
+    expect(claimed.body.items.find((i: Obj) => i.id === item.id)).toMatchObject({
+      status: "assigned",
+      assignee: { user_id: "u-agent", is_me: true },
+    });
+
+    const late = await act({ id: item.id, action: "claim" });
+    expect(late.status).toBe(409);
+    expect(refusal(late).message).toMatch(/^Sam Rivera took that one first\./);
+
+    expect((await act({ id: item.id, action: "unassign" }, agent)).status).toBe(200);
+    const given = await act({ id: item.id, action: "assign", user_id: "u-agent" });
+    expect(given.body.items.find((i: Obj) => i.id === item.id).assignee.name).toBe("Sam Rivera");
+
+    const done = await act({ id: item.id, action: "done" }, agent);
+    expect(done.body.items.find((i: Obj) => i.id === item.id)).toMatchObject({
+      status: "done",
+      decided_by: "Sam Rivera",
+    });
+    const reopened = await act({ id: item.id, action: "reopen" });
+    expect(reopened.body.items.find((i: Obj) => i.id === item.id)).toMatchObject({
+      status: "open",
+      decided_by: null,
+    });
+  });
+
+  it.each<[string, Obj, string, number]>([
+    ["an action it doesn't know", { action: "ignore" }, "owner", 400],
+    ["an item that isn't there", { id: "fu0", action: "claim" }, "owner", 404],
+    ["handing to others without the right", { action: "assign", user_id: "u-owner" }, "agent", 403],
+    ["handing to somebody not on the business", { action: "assign", user_id: "u-nobusiness" }, "owner", 400],
+  ])("refuses %s", async (_why, change, who, status) => {
+    const item = (await queue()).items.find((i: Obj) => i.status === "open");
+    const res = await act({ id: item.id, ...change }, who === "owner" ? owner : agent);
+    expect(res.status).toBe(status);
+    refusal(res);
+  });
+
+  it("drops a text item by itself once somebody replies", async () => {
+    const item = (await queue()).items.find((i: Obj) => i.kind === "text" && i.status === "open");
+    const sent = await h.call("POST", `${T}/messages/send`, {
+      token: owner,
+      body: { to: [item.number], from: "+12395550100", body: "On it.", media: [] },
+    });
+    expect(sent.status).toBe(200);
+    expect((await queue()).items.some((i: Obj) => i.id === item.id)).toBe(false);
+  });
+});
