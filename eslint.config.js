@@ -18,6 +18,10 @@ export default tseslint.config(
     },
   },
   {
+    files: ["**/*.{js,mjs,cjs}"],
+    languageOptions: { globals: { ...globals.node } },
+  },
+  {
     // The API client is the one door to the service: nothing else may call fetch.
     files: ["src/**/*.{ts,tsx}"],
     ignores: ["src/api/client.ts", "src/**/*.test.{ts,tsx}"],
