@@ -1,5 +1,6 @@
 import { useCallback, useEffect, useRef, useState } from "react";
 import { isDeskError } from "../../api/client";
+import { trackMedia } from "../../app/unsaved";
 import { clampSeek, playableLength, SPEEDS, type Speed } from "./rules";
 
 export type PlayState = "idle" | "loading" | "playing" | "paused";
@@ -45,6 +46,8 @@ export function usePlayback(options: PlaybackOptions): Playback {
   const [loaded, setLoaded] = useState(false);
 
   const audio = useRef<HTMLAudioElement | null>(null);
+  // Audio made here is not in the page, so the quiet update install is told of it this way.
+  const untrackAudio = useRef<(() => void) | null>(null);
   const address = useRef<string | null>(null);
   const fetching = useRef(false);
   const started = useRef(false);
@@ -68,6 +71,7 @@ export function usePlayback(options: PlaybackOptions): Playback {
         a.load();
       }
       audio.current = null;
+      untrackAudio.current?.();
       if (address.current) URL.revokeObjectURL(address.current);
       address.current = null;
     };
@@ -85,6 +89,7 @@ export function usePlayback(options: PlaybackOptions): Playback {
     const url = URL.createObjectURL(bytes);
     address.current = url;
     const a = new Audio();
+    untrackAudio.current = trackMedia(a);
     a.preload = "auto";
     a.addEventListener("playing", () => {
       setState("playing");
