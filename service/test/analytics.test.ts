@@ -1,17 +1,15 @@
-import { afterAll, beforeAll, describe, expect, it } from "vitest";
-import { HARBOR, refusal, shape, startService, type Harness } from "./helpers.js";
+import { beforeAll, describe, expect, it } from "vitest";
+import { HARBOR, refusal, shape, serviceForFile, type Harness } from "./helpers.js";
 
+const T = `/api/desk/v1/t/${HARBOR}`;
+
+const s = serviceForFile();
 let h: Harness;
 let owner: string;
 let agent: string;
-const T = `/api/desk/v1/t/${HARBOR}`;
-
-beforeAll(async () => {
-  h = await startService();
-  owner = await h.login("owner");
-  agent = await h.login("agent");
+beforeAll(() => {
+  ({ h, owner, agent } = s);
 });
-afterAll(() => h.close());
 
 const TOTALS = Object.fromEntries(
   [

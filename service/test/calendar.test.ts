@@ -1,17 +1,18 @@
-import { afterAll, beforeAll, describe, expect, it } from "vitest";
-import { HARBOR, LAKESIDE, refusal, shape, startService, type Harness } from "./helpers.js";
+import { beforeAll, describe, expect, it } from "vitest";
+import { HARBOR, LAKESIDE, refusal, shape, serviceForFile, type Harness } from "./helpers.js";
 
-let h: Harness;
-let owner: string;
-let agent: string;
 /** an open Wednesday weeks ahead, past every seeded booking */
 let day: string;
 const T = `/api/desk/v1/t/${HARBOR}`;
 
+const s = serviceForFile();
+let h: Harness;
+let owner: string;
+let agent: string;
+beforeAll(() => {
+  ({ h, owner, agent } = s);
+});
 beforeAll(async () => {
-  h = await startService();
-  owner = await h.login("owner");
-  agent = await h.login("agent");
   let at = Date.now() + 16 * 86_400_000;
   for (;;) {
     const ymd = new Date(at).toISOString().slice(0, 10);
@@ -23,7 +24,6 @@ beforeAll(async () => {
     at += 86_400_000;
   }
 });
-afterAll(() => h.close());
 
 const booking = (change: Record<string, unknown> = {}) => ({
   id: null,

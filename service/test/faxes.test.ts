@@ -1,19 +1,17 @@
-import { afterAll, beforeAll, describe, expect, it } from "vitest";
+import { beforeAll, describe, expect, it } from "vitest";
 import { makePdf } from "../src/media/pdf.js";
-import { HARBOR, refusal, shape, startService, type Harness } from "./helpers.js";
+import { HARBOR, refusal, shape, serviceForFile, type Harness } from "./helpers.js";
 import { openEvents, waitFor } from "./wait.js";
 
+const T = `/api/desk/v1/t/${HARBOR}`;
+
+const s = serviceForFile();
 let h: Harness;
 let owner: string;
 let agent: string;
-const T = `/api/desk/v1/t/${HARBOR}`;
-
-beforeAll(async () => {
-  h = await startService();
-  owner = await h.login("owner");
-  agent = await h.login("agent");
+beforeAll(() => {
+  ({ h, owner, agent } = s);
 });
-afterAll(() => h.close());
 
 type Obj = Record<string, any>; // eslint-disable-line @typescript-eslint/no-explicit-any
 const faxes = async (): Promise<Obj[]> => (await h.call("GET", `${T}/faxes`, { token: owner })).body.faxes;

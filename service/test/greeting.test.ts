@@ -1,16 +1,15 @@
-import { afterAll, beforeAll, describe, expect, it } from "vitest";
-import { HARBOR, LAKESIDE, refusal, shape, startService, type Harness } from "./helpers.js";
+import { beforeAll, describe, expect, it } from "vitest";
+import { HARBOR, LAKESIDE, refusal, shape, serviceForFile, type Harness } from "./helpers.js";
 import { waitFor } from "./wait.js";
 
-let h: Harness;
-let owner: string;
 const T = `/api/desk/v1/t/${HARBOR}`;
 
-beforeAll(async () => {
-  h = await startService();
-  owner = await h.login("owner");
+const s = serviceForFile();
+let h: Harness;
+let owner: string;
+beforeAll(() => {
+  ({ h, owner } = s);
 });
-afterAll(() => h.close());
 
 /** An MP3 file starts with an ID3 tag or a frame sync. */
 const isMp3 = (b: Buffer) =>

@@ -1,16 +1,13 @@
-import { afterAll, beforeAll, describe, expect, it } from "vitest";
-import { HARBOR, LAKESIDE, refusal, shape, startService, type Harness } from "./helpers.js";
+import { beforeAll, describe, expect, it } from "vitest";
+import { HARBOR, LAKESIDE, refusal, shape, serviceForFile, type Harness } from "./helpers.js";
 
+const s = serviceForFile();
 let h: Harness;
 let owner: string;
 let agent: string;
-
-beforeAll(async () => {
-  h = await startService();
-  owner = await h.login("owner");
-  agent = await h.login("agent");
+beforeAll(() => {
+  ({ h, owner, agent } = s);
 });
-afterAll(() => h.close());
 
 describe("help and the phone system", () => {
   it.each([

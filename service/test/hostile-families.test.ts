@@ -1,18 +1,17 @@
-import { afterAll, beforeAll, describe, expect, it } from "vitest";
-import { HARBOR, refusal, startService, type Harness } from "./helpers.js";
+import { beforeAll, describe, expect, it } from "vitest";
+import { HARBOR, refusal, serviceForFile, type Harness } from "./helpers.js";
 
 // Every write of the administration, scheduling and communications families, fed bad bodies:
 // each answers a 4xx with a sentence, never a 5xx, and the service keeps answering.
 
-let h: Harness;
-let owner: string;
 const T = `/api/desk/v1/t/${HARBOR}`;
 
-beforeAll(async () => {
-  h = await startService();
-  owner = await h.login("owner");
+const s = serviceForFile();
+let h: Harness;
+let owner: string;
+beforeAll(() => {
+  ({ h, owner } = s);
 });
-afterAll(() => h.close());
 
 const WRITES: [string, string][] = [
   ["POST", "/devices/dv0/action"],

@@ -1,17 +1,15 @@
-import { afterAll, beforeAll, describe, expect, it } from "vitest";
-import { HARBOR, LAKESIDE, refusal, shape, startService, type Harness } from "./helpers.js";
+import { beforeAll, describe, expect, it } from "vitest";
+import { HARBOR, LAKESIDE, refusal, shape, serviceForFile, type Harness } from "./helpers.js";
 
+const T = `/api/desk/v1/t/${HARBOR}`;
+
+const s = serviceForFile();
 let h: Harness;
 let owner: string;
 let agent: string;
-const T = `/api/desk/v1/t/${HARBOR}`;
-
-beforeAll(async () => {
-  h = await startService();
-  owner = await h.login("owner");
-  agent = await h.login("agent");
+beforeAll(() => {
+  ({ h, owner, agent } = s);
 });
-afterAll(() => h.close());
 
 type Row = { id: string; name: string; extension: string | null; device_count: number; can_sign_in: boolean };
 const people = async (tenant = HARBOR): Promise<Row[]> =>
