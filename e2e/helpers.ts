@@ -74,6 +74,11 @@ export async function submitPassword(page: Page, login: string, password: string
  */
 export async function signIn(page: Page, who: Person, business?: string): Promise<void> {
   await page.goto("/");
+  await signInHere(page, who, business);
+}
+
+/** The same, on the sign-in form already showing (what the page holds in memory stays). */
+export async function signInHere(page: Page, who: Person, business?: string): Promise<void> {
   const person = PEOPLE[who];
   await submitPassword(page, person.login, person.password);
   if (who === "twostep") {
