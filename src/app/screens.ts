@@ -23,6 +23,7 @@ export const lazyScreen = (load: () => Promise<{ default: ComponentType<ScreenPr
   lazy(load);
 
 export const SCREENS: Partial<Record<AreaKey, Screen>> = {
+  home: lazyScreen(() => import("../screens/home/HomeScreen")),
   calls: lazyScreen(() => import("../screens/calls/CallsScreen")),
   voicemail: lazyScreen(() => import("../screens/voicemail/VoicemailScreen")),
 };
