@@ -7,7 +7,7 @@ cd "$(dirname "$0")/.."
 APT_PACKAGES=(
   # host build
   build-essential pkg-config cmake libwebkit2gtk-4.1-dev libsecret-1-dev libnotify-dev
-  libdbusmenu-glib-dev libx11-dev libsodium-dev libcurl4-openssl-dev libbrotli-dev
+  libdbusmenu-glib-dev libx11-dev libsodium-dev libcurl4-openssl-dev zlib1g-dev libbrotli-dev
   nlohmann-json3-dev libgtest-dev clang-format
   # host integration tests and headless runs
   xvfb xauth dbus libglib2.0-bin gnome-keyring libsecret-tools dunst xdotool webkit2gtk-driver
@@ -33,3 +33,6 @@ if [ ! -d node_modules ] || [ package-lock.json -nt node_modules/.package-lock.j
   echo "setup: installing npm packages"
   npm ci --no-audit --no-fund --loglevel=error
 fi
+
+# The release key pair the stand-in's update feed signs with; host builds trust its public half.
+bash scripts/make-release.sh --keys-only
