@@ -1,15 +1,9 @@
-import { beforeAll, describe, expect, it } from "vitest";
-import { HARBOR, refusal, shape, serviceForFile, type Harness } from "./helpers.js";
+import { describe, expect, it } from "vitest";
+import { HARBOR, refusal, shape, serviceForFile } from "./helpers.js";
 
 const T = `/api/desk/v1/t/${HARBOR}`;
 
 const s = serviceForFile();
-let h: Harness;
-let owner: string;
-let agent: string;
-beforeAll(() => {
-  ({ h, owner, agent } = s);
-});
 
 const TOTALS = Object.fromEntries(
   [
@@ -36,7 +30,7 @@ describe("analytics", () => {
     ["30d", "day", 30],
     ["90d", "day", 90],
   ] as const)("reports %s by the %s, adding up", async (range, bucket, buckets) => {
-    const res = await h.call("GET", `${T}/analytics?range=${range}`, { token: owner });
+    const res = await s.h.call("GET", `${T}/analytics?range=${range}`, { token: s.owner });
     expect(res.status).toBe(200);
     shape(res.body, { people: "array", report: "object" });
     const r = res.body.report;
@@ -72,7 +66,7 @@ describe("analytics", () => {
   });
 
   it("has something to compare with over three months", async () => {
-    const r = (await h.call("GET", `${T}/analytics?range=90d`, { token: owner })).body.report;
+    const r = (await s.h.call("GET", `${T}/analytics?range=90d`, { token: s.owner })).body.report;
     expect(r.calls.now.calls).toBeGreaterThan(100);
     expect(r.calls.callers.length).toBeGreaterThan(3);
     shape(r.calls.people[0], {
@@ -89,8 +83,8 @@ describe("analytics", () => {
   });
 
   it("narrows to one person", async () => {
-    const all = (await h.call("GET", `${T}/analytics?range=90d`, { token: owner })).body.report;
-    const one = (await h.call("GET", `${T}/analytics?range=90d&who=p-sam`, { token: owner })).body.report;
+    const all = (await s.h.call("GET", `${T}/analytics?range=90d`, { token: s.owner })).body.report;
+    const one = (await s.h.call("GET", `${T}/analytics?range=90d&who=p-sam`, { token: s.owner })).body.report;
     expect(one.calls.now.calls).toBeGreaterThan(0);
     expect(one.calls.now.calls).toBeLessThan(all.calls.now.calls);
     expect(one.calls.people.map((p: { name: string }) => p.name)).toEqual(["Sam Rivera"]);
@@ -100,13 +94,13 @@ describe("analytics", () => {
     ["a period it does not know", "?range=1y", 400],
     ["somebody not on the account", "?who=p-mike", 400],
   ])("refuses %s", async (_why, query, status) => {
-    const res = await h.call("GET", `${T}/analytics${query}`, { token: owner });
+    const res = await s.h.call("GET", `${T}/analytics${query}`, { token: s.owner });
     expect(res.status).toBe(status);
     refusal(res);
   });
 
   it("refuses a person without the analytics grant", async () => {
-    const res = await h.call("GET", `${T}/analytics`, { token: agent });
+    const res = await s.h.call("GET", `${T}/analytics`, { token: s.agent });
     expect(res.status).toBe(403);
     expect(refusal(res).code).toBe("permission_denied");
   });

@@ -1,22 +1,16 @@
 import { beforeAll, describe, expect, it } from "vitest";
-import { HARBOR, LAKESIDE, refusal, shape, serviceForFile, type Harness } from "./helpers.js";
+import { HARBOR, LAKESIDE, refusal, shape, serviceForFile } from "./helpers.js";
 
 /** an open Wednesday weeks ahead, past every seeded booking */
 let day: string;
 const T = `/api/desk/v1/t/${HARBOR}`;
 
 const s = serviceForFile();
-let h: Harness;
-let owner: string;
-let agent: string;
-beforeAll(() => {
-  ({ h, owner, agent } = s);
-});
 beforeAll(async () => {
   let at = Date.now() + 16 * 86_400_000;
   for (;;) {
     const ymd = new Date(at).toISOString().slice(0, 10);
-    const board = (await h.call("GET", `${T}/calendar?view=day&date=${ymd}`, { token: owner })).body;
+    const board = (await s.h.call("GET", `${T}/calendar?view=day&date=${ymd}`, { token: s.owner })).body;
     if (new Date(`${ymd}T12:00:00Z`).getUTCDay() === 3 && board.days[0].open.length === 2) {
       day = ymd;
       break;
@@ -41,7 +35,7 @@ const booking = (change: Record<string, unknown> = {}) => ({
   ...change,
 });
 const board = async (date = day) =>
-  (await h.call("GET", `${T}/calendar?view=day&date=${date}`, { token: owner })).body;
+  (await s.h.call("GET", `${T}/calendar?view=day&date=${date}`, { token: s.owner })).body;
 
 describe("calendar board", () => {
   it.each([
@@ -49,7 +43,7 @@ describe("calendar board", () => {
     ["week", 7],
     ["month", 0],
   ] as const)("draws the %s view", async (view, days) => {
-    const res = await h.call("GET", `${T}/calendar?view=${view}`, { token: owner });
+    const res = await s.h.call("GET", `${T}/calendar?view=${view}`, { token: s.owner });
     expect(res.status).toBe(200);
     const b = res.body;
     shape(b, {
@@ -122,13 +116,13 @@ describe("calendar board", () => {
     ["a view it does not know", "?view=year"],
     ["a date that is not one", "?view=day&date=2030-02-31"],
   ])("refuses %s", async (_why, query) => {
-    const res = await h.call("GET", `${T}/calendar${query}`, { token: owner });
+    const res = await s.h.call("GET", `${T}/calendar${query}`, { token: s.owner });
     expect(res.status).toBe(400);
     refusal(res);
   });
 
   it("refuses a person without the calendar grant", async () => {
-    const res = await h.call("GET", `${T}/calendar`, { token: agent });
+    const res = await s.h.call("GET", `${T}/calendar`, { token: s.agent });
     expect(res.status).toBe(403);
     expect(refusal(res).code).toBe("permission_denied");
   });
@@ -138,7 +132,7 @@ describe("booking, moving and status", () => {
   let id: string;
 
   it("books into any free room when the type needs one", async () => {
-    const res = await h.call("POST", `${T}/calendar/appointments`, { token: owner, body: booking() });
+    const res = await s.h.call("POST", `${T}/calendar/appointments`, { token: s.owner, body: booking() });
     expect(res.status).toBe(200);
     expect(res.body.message).toMatch(/^Booked Crown prep · Maria Lopez/);
     const appt = (await board()).appts.find((a: { clientName: string }) => a.clientName === "Maria Lopez");
@@ -170,7 +164,10 @@ describe("booking, moving and status", () => {
       /end on the day it starts/,
     ],
   ])("refuses %s", async (_why, change, words) => {
-    const res = await h.call("POST", `${T}/calendar/appointments`, { token: owner, body: booking(change) });
+    const res = await s.h.call("POST", `${T}/calendar/appointments`, {
+      token: s.owner,
+      body: booking(change),
+    });
     expect(res.status).toBe(409);
     expect(refusal(res).message).toMatch(words);
   });
@@ -181,13 +178,16 @@ describe("booking, moving and status", () => {
     ["an unknown room", { roomId: "rm-nowhere" }, /room/],
     ["an unknown type", { typeId: "ty-nothing" }, /type/],
   ])("refuses %s as bad input", async (_why, change, words) => {
-    const res = await h.call("POST", `${T}/calendar/appointments`, { token: owner, body: booking(change) });
+    const res = await s.h.call("POST", `${T}/calendar/appointments`, {
+      token: s.owner,
+      body: booking(change),
+    });
     expect(res.status).toBe(400);
     expect(refusal(res).message).toMatch(words);
   });
 
   it("asks before booking over the person's own calendar, and books when told to", async () => {
-    h.service.app.state.businesses.get(HARBOR)!.calendar.away.push({
+    s.h.service.app.state.businesses.get(HARBOR)!.calendar.away.push({
       personId: "p-jordan",
       date: day,
       from: "14:00",
@@ -201,11 +201,11 @@ describe("booking, moving and status", () => {
       durationMin: 60,
       clientName: "Tom Becker",
     });
-    const first = await h.call("POST", `${T}/calendar/appointments`, { token: owner, body });
+    const first = await s.h.call("POST", `${T}/calendar/appointments`, { token: s.owner, body });
     expect(first.status).toBe(409);
     expect(refusal(first)).toMatchObject({ code: "conflict", reason: "own_calendar_busy" });
-    const second = await h.call("POST", `${T}/calendar/appointments`, {
-      token: owner,
+    const second = await s.h.call("POST", `${T}/calendar/appointments`, {
+      token: s.owner,
       body: { ...body, overAway: true },
     });
     expect(second.status).toBe(200);
@@ -213,8 +213,8 @@ describe("booking, moving and status", () => {
   });
 
   it("moves a booking and refuses a move onto a closed day", async () => {
-    const moved = await h.call("POST", `${T}/calendar/appointments/${id}/move`, {
-      token: owner,
+    const moved = await s.h.call("POST", `${T}/calendar/appointments/${id}/move`, {
+      token: s.owner,
       body: { date: day, time: "13:15", durationMin: 90 },
     });
     expect(moved.status).toBe(200);
@@ -223,8 +223,8 @@ describe("booking, moving and status", () => {
       startMin: 795,
     });
     const sunday = new Date(Date.parse(`${day}T12:00:00Z`) + 4 * 86_400_000).toISOString().slice(0, 10);
-    const closed = await h.call("POST", `${T}/calendar/appointments/${id}/move`, {
-      token: owner,
+    const closed = await s.h.call("POST", `${T}/calendar/appointments/${id}/move`, {
+      token: s.owner,
       body: { date: sunday, time: "09:00", durationMin: 90 },
     });
     expect(closed.status).toBe(409);
@@ -232,11 +232,11 @@ describe("booking, moving and status", () => {
   });
 
   it("leaves a practice system's booking to the practice system", async () => {
-    const pms = h.service.app.state.businesses
+    const pms = s.h.service.app.state.businesses
       .get(HARBOR)!
       .calendar.appointments.find((a) => a.source === "pms")!;
-    const res = await h.call("POST", `${T}/calendar/appointments/${pms.id}/move`, {
-      token: owner,
+    const res = await s.h.call("POST", `${T}/calendar/appointments/${pms.id}/move`, {
+      token: s.owner,
       body: { date: pms.date, time: pms.time, durationMin: pms.durationMin + 15 },
     });
     expect(res.status).toBe(409);
@@ -246,15 +246,15 @@ describe("booking, moving and status", () => {
   it("changes the status and books it back only where its place is free", async () => {
     expect(
       (
-        await h.call("POST", `${T}/calendar/appointments/${id}/status`, {
-          token: owner,
+        await s.h.call("POST", `${T}/calendar/appointments/${id}/status`, {
+          token: s.owner,
           body: { status: "cancelled" },
         })
       ).status,
     ).toBe(200);
     // somebody else takes the room in the meantime
-    const taken = await h.call("POST", `${T}/calendar/appointments`, {
-      token: owner,
+    const taken = await s.h.call("POST", `${T}/calendar/appointments`, {
+      token: s.owner,
       body: booking({
         typeId: "ty-emergency",
         time: "13:30",
@@ -264,23 +264,23 @@ describe("booking, moving and status", () => {
       }),
     });
     expect(taken.status).toBe(200);
-    const back = await h.call("POST", `${T}/calendar/appointments/${id}/status`, {
-      token: owner,
+    const back = await s.h.call("POST", `${T}/calendar/appointments/${id}/status`, {
+      token: s.owner,
       body: { status: "booked" },
     });
     expect(back.status).toBe(409);
-    const bad = await h.call("POST", `${T}/calendar/appointments/${id}/status`, {
-      token: owner,
+    const bad = await s.h.call("POST", `${T}/calendar/appointments/${id}/status`, {
+      token: s.owner,
       body: { status: "maybe" },
     });
     expect(bad.status).toBe(400);
   });
 
   it("lets the front desk of the other business change its calendar, and nobody change somebody else's", async () => {
-    const taylor = await h.loginTwoStep();
-    const lake = (await h.call("GET", `/api/desk/v1/t/${LAKESIDE}/calendar`, { token: taylor })).body;
+    const taylor = await s.h.loginTwoStep();
+    const lake = (await s.h.call("GET", `/api/desk/v1/t/${LAKESIDE}/calendar`, { token: taylor })).body;
     expect(lake.canEdit).toBe(true);
-    const res = await h.call("POST", `${T}/calendar/appointments/${id}/status`, {
+    const res = await s.h.call("POST", `${T}/calendar/appointments/${id}/status`, {
       token: taylor,
       body: { status: "done" },
     });
@@ -290,7 +290,7 @@ describe("booking, moving and status", () => {
 
 describe("appointments, providers and rooms", () => {
   it("lists the appointments with this week's figures", async () => {
-    const res = await h.call("GET", `${T}/appointments`, { token: owner });
+    const res = await s.h.call("GET", `${T}/appointments`, { token: s.owner });
     expect(res.status).toBe(200);
     shape(res.body, {
       rows: "array",
@@ -330,7 +330,7 @@ describe("appointments, providers and rooms", () => {
   });
 
   it("shows the providers, retired ones included", async () => {
-    const res = await h.call("GET", `${T}/providers`, { token: owner });
+    const res = await s.h.call("GET", `${T}/providers`, { token: s.owner });
     expect(res.status).toBe(200);
     shape(res.body, {
       cards: "array",
@@ -357,7 +357,7 @@ describe("appointments, providers and rooms", () => {
   });
 
   it("draws a day of rooms", async () => {
-    const res = await h.call("GET", `${T}/rooms?date=${day}`, { token: owner });
+    const res = await s.h.call("GET", `${T}/rooms?date=${day}`, { token: s.owner });
     expect(res.status).toBe(200);
     shape(res.body, {
       date: "string",
@@ -389,16 +389,16 @@ describe("appointments, providers and rooms", () => {
       movable: "boolean",
       ai: "boolean",
     });
-    const closed = await h.call(
+    const closed = await s.h.call(
       "GET",
       `${T}/rooms?date=${new Date(Date.parse(`${day}T12:00:00Z`) + 4 * 86_400_000).toISOString().slice(0, 10)}`,
-      { token: owner },
+      { token: s.owner },
     );
     expect(closed.body.closed).toBe("Closed on Sundays.");
   });
 
   it.each(["/providers", "/rooms"])("refuses %s where providers and rooms are switched off", async (path) => {
-    const res = await h.call("GET", `/api/desk/v1/t/${LAKESIDE}${path}`, { token: owner });
+    const res = await s.h.call("GET", `/api/desk/v1/t/${LAKESIDE}${path}`, { token: s.owner });
     expect(res.status).toBe(403);
     expect(refusal(res).message).toMatch(/not switched on for Lakeside/);
   });

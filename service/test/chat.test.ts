@@ -1,32 +1,27 @@
-import { beforeAll, describe, expect, it } from "vitest";
+import { describe, expect, it } from "vitest";
 import { makePng } from "../src/media/png.js";
-import { HARBOR, refusal, shape, serviceForFile, type Harness } from "./helpers.js";
+import { HARBOR, refusal, shape, serviceForFile } from "./helpers.js";
 import { openEvents } from "./wait.js";
 
 const T = `/api/desk/v1/t/${HARBOR}`;
 
 const s = serviceForFile();
-let h: Harness;
-let owner: string;
-let agent: string;
-beforeAll(() => {
-  ({ h, owner, agent } = s);
-});
 
 type Obj = Record<string, any>; // eslint-disable-line @typescript-eslint/no-explicit-any
-const threads = async (token = owner): Promise<Obj[]> =>
-  (await h.call("GET", `${T}/chat`, { token })).body.threads;
-const page = async (id: string, token = owner, query = ""): Promise<Obj> =>
-  (await h.call("GET", `${T}/chat/${id}${query}`, { token })).body;
-const send = (id: string, body: Obj, token = owner) =>
-  h.call("POST", `${T}/chat/${id}/send`, { token, body });
-const direct = async (token = owner, person = "p-sam") =>
-  (await h.call("POST", `${T}/chat/direct`, { token, body: { person_id: person } })).body.thread_id as string;
+const threads = async (token = s.owner): Promise<Obj[]> =>
+  (await s.h.call("GET", `${T}/chat`, { token })).body.threads;
+const page = async (id: string, token = s.owner, query = ""): Promise<Obj> =>
+  (await s.h.call("GET", `${T}/chat/${id}${query}`, { token })).body;
+const send = (id: string, body: Obj, token = s.owner) =>
+  s.h.call("POST", `${T}/chat/${id}/send`, { token, body });
+const direct = async (token = s.owner, person = "p-sam") =>
+  (await s.h.call("POST", `${T}/chat/direct`, { token, body: { person_id: person } })).body
+    .thread_id as string;
 
-async function upload(name: string, type: string, data: Buffer, token = owner) {
+async function upload(name: string, type: string, data: Buffer, token = s.owner) {
   const form = new FormData();
   form.append("file", new Blob([new Uint8Array(data)], { type }), name);
-  const res = await fetch(`${h.base}${T}/chat/media`, {
+  const res = await fetch(`${s.h.base}${T}/chat/media`, {
     method: "POST",
     headers: { Authorization: `Bearer ${token}` },
     body: form,
@@ -80,8 +75,8 @@ describe("team chat: the list and a page", () => {
     expect(withFile.reply).toMatchObject({ author: "Jordan Kim", gone: false });
     const pdf = withFile.media[0];
     expect(pdf.url.startsWith("/api/desk/v1/")).toBe(true);
-    const file = await fetch(`${h.base}${pdf.url}?download=1`, {
-      headers: { Authorization: `Bearer ${owner}`, Accept: "*/*" },
+    const file = await fetch(`${s.h.base}${pdf.url}?download=1`, {
+      headers: { Authorization: `Bearer ${s.owner}`, Accept: "*/*" },
     });
     expect(file.headers.get("content-disposition")).toMatch(/^attachment/);
     expect(
@@ -95,15 +90,15 @@ describe("team chat: the list and a page", () => {
   });
 
   it("pages back with before_at and before_id without moving the read cursor", async () => {
-    const id = await direct(owner, "p-sam");
-    for (let i = 0; i < 34; i++) await send(id, { body: `note ${i}` }, agent);
-    const newest = await page(id, agent);
+    const id = await direct(s.owner, "p-sam");
+    for (let i = 0; i < 34; i++) await send(id, { body: `note ${i}` }, s.agent);
+    const newest = await page(id, s.agent);
     expect(newest.messages).toHaveLength(30);
     expect(newest.has_more).toBe(true);
     const oldest = newest.messages[0];
     const earlier = await page(
       id,
-      agent,
+      s.agent,
       `?before_at=${encodeURIComponent(oldest.at)}&before_id=${oldest.id}`,
     );
     expect(earlier.has_more).toBe(false);
@@ -111,27 +106,27 @@ describe("team chat: the list and a page", () => {
     expect(earlier.messages.at(-1).at <= oldest.at).toBe(true);
     expect(earlier.messages.some((m: Obj) => m.id === oldest.id)).toBe(false);
     // the owner only paged back: their unread count stands
-    await page(id, owner, `?before_at=${encodeURIComponent(oldest.at)}&before_id=${oldest.id}`);
+    await page(id, s.owner, `?before_at=${encodeURIComponent(oldest.at)}&before_id=${oldest.id}`);
     expect((await threads()).find((t) => t.id === id)!.unread).toBe(34);
   });
 
   it("hides a conversation from somebody not in it", async () => {
     const group = (await threads()).find((t) => t.kind === "group")!;
-    expect((await h.call("GET", `${T}/chat/${group.id}`, { token: agent })).status).toBe(404);
+    expect((await s.h.call("GET", `${T}/chat/${group.id}`, { token: s.agent })).status).toBe(404);
   });
 });
 
 describe("team chat: writing", () => {
   it("sends with an attachment and a reply, tells the stream, and shows receipts", async () => {
-    const id = await direct(owner, "p-sam");
-    const stream = await openEvents(h, owner, HARBOR);
+    const id = await direct(s.owner, "p-sam");
+    const stream = await openEvents(s.h, s.owner, HARBOR);
     const up = await upload("door.png", "image/png", png);
     expect(up.status).toBe(200);
     const first = await send(id, { body: "Picture of the door", uploads: [up.body.upload.id] });
     expect(first.status).toBe(200);
     await stream.next("messages");
     stream.close();
-    const reply = await send(id, { body: "Looks good", reply_to: first.body.id }, agent);
+    const reply = await send(id, { body: "Looks good", reply_to: first.body.id }, s.agent);
     expect(reply.status).toBe(200);
     const mine = (await page(id)).messages.find((m: Obj) => m.id === first.body.id);
     expect(mine).toMatchObject({ mine: true, receipt: "read", read_by: 1 });
@@ -191,16 +186,16 @@ describe("team chat: writing", () => {
     expect(res.status).toBe(200);
     // given back before sending, it is gone
     const id = res.body.upload.id;
-    expect((await h.call("DELETE", `${T}/chat/media?id=${id}`, { token: owner })).status).toBe(200);
+    expect((await s.h.call("DELETE", `${T}/chat/media?id=${id}`, { token: s.owner })).status).toBe(200);
     expect((await send(await direct(), { body: "x", uploads: [id] })).status).toBe(400);
   });
 
   it("toggles a reaction, and takes only emoji from the picker", async () => {
     const id = await direct();
     const sent = await send(id, { body: "React to me" });
-    const react = (emoji: string, token = owner) =>
-      h.call("POST", `${T}/chat/${id}/messages/${sent.body.id}/react`, { token, body: { emoji } });
-    await react("👍", agent);
+    const react = (emoji: string, token = s.owner) =>
+      s.h.call("POST", `${T}/chat/${id}/messages/${sent.body.id}/react`, { token, body: { emoji } });
+    await react("👍", s.agent);
     await react("👍");
     const pill = async () => (await page(id)).messages.find((m: Obj) => m.id === sent.body.id).reactions;
     expect(await pill()).toEqual([{ emoji: "👍", count: 2, mine: true, names: ["Sam Rivera", "You"] }]);
@@ -213,18 +208,18 @@ describe("team chat: writing", () => {
     const id = await direct();
     const sent = await send(id, { body: "Meeting at noon" });
     const path = `${T}/chat/${id}/messages/${sent.body.id}`;
-    expect((await h.call("PATCH", path, { token: agent, body: { body: "hijacked" } })).status).toBe(403);
-    expect((await h.call("PATCH", path, { token: owner, body: { body: "Meeting at one" } })).status).toBe(
+    expect((await s.h.call("PATCH", path, { token: s.agent, body: { body: "hijacked" } })).status).toBe(403);
+    expect((await s.h.call("PATCH", path, { token: s.owner, body: { body: "Meeting at one" } })).status).toBe(
       200,
     );
     const edited = (await page(id)).messages.find((m: Obj) => m.id === sent.body.id);
     expect(edited).toMatchObject({ body: "Meeting at one" });
     expect(edited.edited_at).not.toBeNull();
-    const hits = await h.call("GET", `${T}/chat/${id}/search?q=MEETING%20at`, { token: owner });
+    const hits = await s.h.call("GET", `${T}/chat/${id}/search?q=MEETING%20at`, { token: s.owner });
     expect(hits.body.hits).toContainEqual({ id: sent.body.id });
-    expect((await h.call("GET", `${T}/chat/${id}/search?q=m`, { token: owner })).status).toBe(400);
-    expect((await h.call("DELETE", path, { token: agent })).status).toBe(403);
-    const del = await h.call("DELETE", path, { token: owner });
+    expect((await s.h.call("GET", `${T}/chat/${id}/search?q=m`, { token: s.owner })).status).toBe(400);
+    expect((await s.h.call("DELETE", path, { token: s.agent })).status).toBe(403);
+    const del = await s.h.call("DELETE", path, { token: s.owner });
     expect(del.status).toBe(200);
     expect(del.body.message).toMatch(/deleted/);
     expect((await page(id)).messages.some((m: Obj) => m.id === sent.body.id)).toBe(false);
@@ -233,7 +228,7 @@ describe("team chat: writing", () => {
 
 describe("team chat: starting and members", () => {
   it("opens the same direct conversation every time", async () => {
-    expect(await direct(owner, "p-sam")).toBe(await direct(agent, "p-olivia"));
+    expect(await direct(s.owner, "p-sam")).toBe(await direct(s.agent, "p-olivia"));
   });
 
   it.each<[string, string, Obj, number]>([
@@ -243,19 +238,22 @@ describe("team chat: starting and members", () => {
     ["a team the person is not in", "team", { queue_id: "t-billing" }, 403],
     ["a team that doesn't exist", "team", { queue_id: "t-none" }, 404],
   ])("refuses %s", async (_why, kind, body, status) => {
-    const res = await h.call("POST", `${T}/chat/${kind}`, { token: kind === "team" ? agent : owner, body });
+    const res = await s.h.call("POST", `${T}/chat/${kind}`, {
+      token: kind === "team" ? s.agent : s.owner,
+      body,
+    });
     expect(res.status).toBe(status);
     refusal(res);
   });
 
   it("opens a team's one conversation and says nobody changes its members here", async () => {
-    const res = await h.call("POST", `${T}/chat/team`, { token: agent, body: { queue_id: "t-front" } });
+    const res = await s.h.call("POST", `${T}/chat/team`, { token: s.agent, body: { queue_id: "t-front" } });
     expect(res.status).toBe(200);
-    const members = await h.call("GET", `${T}/chat/${res.body.thread_id}/members`, { token: agent });
+    const members = await s.h.call("GET", `${T}/chat/${res.body.thread_id}/members`, { token: s.agent });
     shape(members.body, { name: "string", kind: "string", members: "array", can: "object" });
     expect(members.body.can).toEqual({ rename: false, add: false, remove_others: false, leave: false });
-    const add = await h.call("POST", `${T}/chat/${res.body.thread_id}/members`, {
-      token: agent,
+    const add = await s.h.call("POST", `${T}/chat/${res.body.thread_id}/members`, {
+      token: s.agent,
       body: { add: ["p-olivia"] },
     });
     expect(add.status).toBe(409);
@@ -263,39 +261,41 @@ describe("team chat: starting and members", () => {
 
   it("makes a group that can be renamed, grown and left", async () => {
     // a second sign-in person to make a group of three
-    const made = await h.call("POST", `${T}/people/create`, {
-      token: owner,
+    const made = await s.h.call("POST", `${T}/people/create`, {
+      token: s.owner,
       body: { name: "Rita Gomez", email: "rita.chat@example.com", mobile: "", extension: "", role: "user" },
     });
     expect(made.status).toBe(200);
-    const rita = (await h.call("GET", `${T}/people`, { token: owner })).body.people.find(
+    const rita = (await s.h.call("GET", `${T}/people`, { token: s.owner })).body.people.find(
       (p: Obj) => p.name === "Rita Gomez",
     );
-    const res = await h.call("POST", `${T}/chat/group`, {
-      token: owner,
+    const res = await s.h.call("POST", `${T}/chat/group`, {
+      token: s.owner,
       body: { person_ids: ["p-sam", rita.id], name: "Cover rota" },
     });
     expect(res.status).toBe(200);
     const id = res.body.thread_id;
-    const members = async (token = owner) => (await h.call("GET", `${T}/chat/${id}/members`, { token })).body;
+    const members = async (token = s.owner) =>
+      (await s.h.call("GET", `${T}/chat/${id}/members`, { token })).body;
     expect((await members()).members.map((m: Obj) => m.name)).toEqual([
       "Olivia Owens",
       "Sam Rivera",
       "Rita Gomez",
     ]);
-    expect((await members(agent)).can).toEqual({
+    expect((await members(s.agent)).can).toEqual({
       rename: true,
       add: true,
       remove_others: false,
       leave: true,
     });
-    const change = (body: Obj, token = owner) => h.call("POST", `${T}/chat/${id}/members`, { token, body });
+    const change = (body: Obj, token = s.owner) =>
+      s.h.call("POST", `${T}/chat/${id}/members`, { token, body });
     expect((await change({ name: "Friday cover", add: ["p-sam"] })).status).toBe(400);
     expect((await change({ name: "Friday cover" })).status).toBe(200);
     expect((await members()).name).toBe("Friday cover");
-    expect((await change({ remove: rita.id }, agent)).status).toBe(403);
-    expect((await change({ remove: "p-sam" }, agent)).status).toBe(200);
-    expect((await h.call("GET", `${T}/chat/${id}`, { token: agent })).status).toBe(404);
+    expect((await change({ remove: rita.id }, s.agent)).status).toBe(403);
+    expect((await change({ remove: "p-sam" }, s.agent)).status).toBe(200);
+    expect((await s.h.call("GET", `${T}/chat/${id}`, { token: s.agent })).status).toBe(404);
     expect((await change({ add: ["p-sam"] })).status).toBe(200);
     expect((await members()).members).toHaveLength(3);
   });

@@ -1,16 +1,10 @@
-import { beforeAll, describe, expect, it } from "vitest";
+import { describe, expect, it } from "vitest";
 import { parseCsv } from "../src/routes/contactfiles.js";
-import { HARBOR, refusal, shape, serviceForFile, type Harness } from "./helpers.js";
+import { HARBOR, refusal, shape, serviceForFile } from "./helpers.js";
 
 const T = `/api/desk/v1/t/${HARBOR}`;
 
 const s = serviceForFile();
-let h: Harness;
-let owner: string;
-let agent: string;
-beforeAll(() => {
-  ({ h, owner, agent } = s);
-});
 
 type Obj = Record<string, any>; // eslint-disable-line @typescript-eslint/no-explicit-any
 
@@ -24,7 +18,7 @@ const FILE = [
   "Bob,Twin,,239-555-0302,,",
 ].join("\r\n");
 
-const importing = (body: Obj, token = owner) => h.call("POST", `${T}/contacts/import`, { token, body });
+const importing = (body: Obj, token = s.owner) => s.h.call("POST", `${T}/contacts/import`, { token, body });
 
 describe("contact import", () => {
   it("reads quoted fields, doubled quotes, line breaks in quotes and a byte-order mark", () => {
@@ -36,7 +30,7 @@ describe("contact import", () => {
   });
 
   it("offers the tags that exist", async () => {
-    const res = await h.call("GET", `${T}/contacts/import`, { token: owner });
+    const res = await s.h.call("GET", `${T}/contacts/import`, { token: s.owner });
     expect(res.status).toBe(200);
     expect(res.body.tags).toContain("patient");
   });
@@ -116,7 +110,7 @@ describe("contact import", () => {
   });
 
   it("refuses a person who may not change contacts", async () => {
-    const res = await importing({ step: "analyse", text: FILE, options: null }, agent);
+    const res = await importing({ step: "analyse", text: FILE, options: null }, s.agent);
     expect(res.status).toBe(403);
     refusal(res);
   });
@@ -131,14 +125,14 @@ describe("contact import", () => {
     const res = await importing({ step: "run", text: FILE, options, filename: "leads.csv" });
     expect(res.status).toBe(200);
     expect(res.body).toEqual({ created: 3, skipped: 1, rejected: 2 });
-    const list = (await h.call("GET", `${T}/contacts?scope=company&q=sunrise`, { token: owner })).body
+    const list = (await s.h.call("GET", `${T}/contacts?scope=company&q=sunrise`, { token: s.owner })).body
       .contacts;
     expect(list).toMatchObject([{ name: "Sunrise Bakery", kind: "business", tags: ["imported"] }]);
     const again = await importing({ step: "run", text: FILE, options, filename: "leads.csv" });
     expect(again.body.created).toBe(0);
 
-    const csv = await fetch(`${h.base}${T}/contacts/export`, {
-      headers: { Authorization: `Bearer ${owner}`, Accept: "text/csv" },
+    const csv = await fetch(`${s.h.base}${T}/contacts/export`, {
+      headers: { Authorization: `Bearer ${s.owner}`, Accept: "text/csv" },
     });
     expect(csv.headers.get("content-type")).toMatch(/^text\/csv/);
     expect(csv.headers.get("content-disposition")).toBe(`attachment; filename="contacts-${HARBOR}.csv"`);

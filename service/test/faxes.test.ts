@@ -1,20 +1,15 @@
-import { beforeAll, describe, expect, it } from "vitest";
+import { describe, expect, it } from "vitest";
 import { makePdf } from "../src/media/pdf.js";
-import { HARBOR, refusal, shape, serviceForFile, type Harness } from "./helpers.js";
+import { HARBOR, refusal, shape, serviceForFile } from "./helpers.js";
 import { openEvents, waitFor } from "./wait.js";
 
 const T = `/api/desk/v1/t/${HARBOR}`;
 
 const s = serviceForFile();
-let h: Harness;
-let owner: string;
-let agent: string;
-beforeAll(() => {
-  ({ h, owner, agent } = s);
-});
 
 type Obj = Record<string, any>; // eslint-disable-line @typescript-eslint/no-explicit-any
-const faxes = async (): Promise<Obj[]> => (await h.call("GET", `${T}/faxes`, { token: owner })).body.faxes;
+const faxes = async (): Promise<Obj[]> =>
+  (await s.h.call("GET", `${T}/faxes`, { token: s.owner })).body.faxes;
 const pdf = makePdf(
   [{ heading: "Referral", lines: ["Please see the attached."] }, { lines: ["Page two"] }],
   "referral",
@@ -27,9 +22,9 @@ async function send(
   const form = new FormData();
   for (const [k, v] of Object.entries(fields)) form.append(k, v);
   if (file) form.append("file", new Blob([new Uint8Array(file.data)], { type: file.type }), file.name);
-  const res = await fetch(`${h.base}${T}/faxes/send`, {
+  const res = await fetch(`${s.h.base}${T}/faxes/send`, {
     method: "POST",
-    headers: { Authorization: `Bearer ${owner}` },
+    headers: { Authorization: `Bearer ${s.owner}` },
     body: form,
   });
   return { status: res.status, body: (await res.json()) as Obj };
@@ -37,7 +32,7 @@ async function send(
 
 describe("faxes", () => {
   it("lists faxes both ways, failed ones included, with the numbers to send from", async () => {
-    const res = await h.call("GET", `${T}/faxes`, { token: owner });
+    const res = await s.h.call("GET", `${T}/faxes`, { token: s.owner });
     expect(res.status).toBe(200);
     shape(res.body, {
       faxes: "array",
@@ -65,7 +60,7 @@ describe("faxes", () => {
   });
 
   it("refuses a person without the fax grant", async () => {
-    const res = await h.call("GET", `${T}/faxes`, { token: agent });
+    const res = await s.h.call("GET", `${T}/faxes`, { token: s.agent });
     expect(res.status).toBe(403);
     expect(refusal(res).code).toBe("permission_denied");
   });
@@ -75,10 +70,12 @@ describe("faxes", () => {
       (f) => f.direction === "in" && f.file_name === "northside-claim-4471.pdf",
     )!;
     const needs = async () =>
-      (await h.call("GET", `${T}/home`, { token: owner })).body.needs.some((n: Obj) => n.id === unopened.id);
+      (await s.h.call("GET", `${T}/home`, { token: s.owner })).body.needs.some(
+        (n: Obj) => n.id === unopened.id,
+      );
     expect(await needs()).toBe(true);
-    const res = await fetch(`${h.base}${T}/faxes/${unopened.id}/pdf`, {
-      headers: { Authorization: `Bearer ${owner}`, Accept: "application/pdf" },
+    const res = await fetch(`${s.h.base}${T}/faxes/${unopened.id}/pdf`, {
+      headers: { Authorization: `Bearer ${s.owner}`, Accept: "application/pdf" },
     });
     expect(res.headers.get("content-type")).toBe("application/pdf");
     const body = Buffer.from(await res.arrayBuffer()).toString("latin1");
@@ -90,13 +87,13 @@ describe("faxes", () => {
 
   it("says when a fax's pages are gone", async () => {
     const gone = (await faxes()).find((f) => f.file_name === null)!;
-    const res = await h.call("GET", `${T}/faxes/${gone.id}/pdf`, { token: owner });
+    const res = await s.h.call("GET", `${T}/faxes/${gone.id}/pdf`, { token: s.owner });
     expect(res.status).toBe(410);
     expect(refusal(res).message).toMatch(/no longer on file/);
   });
 
   it("sends a PDF: queued, then sending, then sent, told on the stream", async () => {
-    const stream = await openEvents(h, owner, HARBOR);
+    const stream = await openEvents(s.h, s.owner, HARBOR);
     const res = await send(
       { to: "(239) 555-0164", from: "+12395550109" },
       { name: "referral.pdf", type: "application/pdf", data: pdf },
@@ -113,8 +110,8 @@ describe("faxes", () => {
     await stream.next("faxes");
     stream.close();
     await waitFor(async () => (await mine()).status === "sent");
-    const back = await fetch(`${h.base}${T}/faxes/${(await mine()).id}/pdf`, {
-      headers: { Authorization: `Bearer ${owner}` },
+    const back = await fetch(`${s.h.base}${T}/faxes/${(await mine()).id}/pdf`, {
+      headers: { Authorization: `Bearer ${s.owner}` },
     });
     expect(Buffer.from(await back.arrayBuffer()).equals(pdf)).toBe(true);
   });
@@ -153,7 +150,7 @@ describe("faxes", () => {
 
   it("sends a failed fax again as a new one, and only a failed one", async () => {
     const failed = (await faxes()).find((f) => f.status === "failed" && f.direction === "out")!;
-    const res = await h.call("POST", `${T}/faxes/${failed.id}/resend`, { token: owner, body: {} });
+    const res = await s.h.call("POST", `${T}/faxes/${failed.id}/resend`, { token: s.owner, body: {} });
     expect(res.status).toBe(200);
     const list = await faxes();
     const copy = list.find(
@@ -161,7 +158,7 @@ describe("faxes", () => {
     );
     expect(copy).toMatchObject({ to_e164: failed.to_e164, pages: failed.pages });
     const sent = list.find((f) => f.status === "sent")!;
-    const refused = await h.call("POST", `${T}/faxes/${sent.id}/resend`, { token: owner, body: {} });
+    const refused = await s.h.call("POST", `${T}/faxes/${sent.id}/resend`, { token: s.owner, body: {} });
     expect(refused.status).toBe(409);
     refusal(refused);
   });

@@ -1,19 +1,14 @@
-import { beforeAll, describe, expect, it } from "vitest";
-import { HARBOR, refusal, shape, serviceForFile, type Harness } from "./helpers.js";
+import { describe, expect, it } from "vitest";
+import { HARBOR, refusal, shape, serviceForFile } from "./helpers.js";
 
 const T = `/api/desk/v1/t/${HARBOR}`;
 
 const s = serviceForFile();
-let h: Harness;
-let owner: string;
-let agent: string;
-beforeAll(() => {
-  ({ h, owner, agent } = s);
-});
 
 type Obj = Record<string, any>; // eslint-disable-line @typescript-eslint/no-explicit-any
-const queue = async (token = owner): Promise<Obj> => (await h.call("GET", `${T}/follow-ups`, { token })).body;
-const act = (body: Obj, token = owner) => h.call("POST", `${T}/follow-ups`, { token, body });
+const queue = async (token = s.owner): Promise<Obj> =>
+  (await s.h.call("GET", `${T}/follow-ups`, { token })).body;
+const act = (body: Obj, token = s.owner) => s.h.call("POST", `${T}/follow-ups`, { token, body });
 
 describe("follow-ups", () => {
   it("answers the queue with its counts, people and sources", async () => {
@@ -50,8 +45,8 @@ describe("follow-ups", () => {
   });
 
   it("moves an item through claim, hand back, assign, done and reopen", async () => {
-    const item = (await queue(agent)).items.find((i: Obj) => i.status === "open");
-    const claimed = await act({ id: item.id, action: "claim" }, agent);
+    const item = (await queue(s.agent)).items.find((i: Obj) => i.status === "open");
+    const claimed = await act({ id: item.id, action: "claim" }, s.agent);
     expect(claimed.status).toBe(200);
     expect(claimed.body.items.find((i: Obj) => i.id === item.id)).toMatchObject({
       status: "assigned",
@@ -62,11 +57,11 @@ describe("follow-ups", () => {
     expect(late.status).toBe(409);
     expect(refusal(late).message).toMatch(/^Sam Rivera took that one first\./);
 
-    expect((await act({ id: item.id, action: "unassign" }, agent)).status).toBe(200);
+    expect((await act({ id: item.id, action: "unassign" }, s.agent)).status).toBe(200);
     const given = await act({ id: item.id, action: "assign", user_id: "u-agent" });
     expect(given.body.items.find((i: Obj) => i.id === item.id).assignee.name).toBe("Sam Rivera");
 
-    const done = await act({ id: item.id, action: "done" }, agent);
+    const done = await act({ id: item.id, action: "done" }, s.agent);
     expect(done.body.items.find((i: Obj) => i.id === item.id)).toMatchObject({
       status: "done",
       decided_by: "Sam Rivera",
@@ -85,15 +80,15 @@ describe("follow-ups", () => {
     ["handing to somebody not on the business", { action: "assign", user_id: "u-nobusiness" }, "owner", 400],
   ])("refuses %s", async (_why, change, who, status) => {
     const item = (await queue()).items.find((i: Obj) => i.status === "open");
-    const res = await act({ id: item.id, ...change }, who === "owner" ? owner : agent);
+    const res = await act({ id: item.id, ...change }, who === "owner" ? s.owner : s.agent);
     expect(res.status).toBe(status);
     refusal(res);
   });
 
   it("drops a text item by itself once somebody replies", async () => {
     const item = (await queue()).items.find((i: Obj) => i.kind === "text" && i.status === "open");
-    const sent = await h.call("POST", `${T}/messages/send`, {
-      token: owner,
+    const sent = await s.h.call("POST", `${T}/messages/send`, {
+      token: s.owner,
       body: { to: [item.number], from: "+12395550100", body: "On it.", media: [] },
     });
     expect(sent.status).toBe(200);

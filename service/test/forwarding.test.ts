@@ -1,22 +1,16 @@
-import { beforeAll, describe, expect, it } from "vitest";
-import { HARBOR, refusal, shape, serviceForFile, type Harness } from "./helpers.js";
+import { describe, expect, it } from "vitest";
+import { HARBOR, refusal, shape, serviceForFile } from "./helpers.js";
 import { waitFor } from "./wait.js";
 
 const T = `/api/desk/v1/t/${HARBOR}`;
 
 const s = serviceForFile();
-let h: Harness;
-let owner: string;
-let agent: string;
-beforeAll(() => {
-  ({ h, owner, agent } = s);
-});
 
-const read = async () => (await h.call("GET", `${T}/forwarding`, { token: owner })).body;
+const read = async () => (await s.h.call("GET", `${T}/forwarding`, { token: s.owner })).body;
 
 describe("business forwarding", () => {
   it("answers the state, the numbers with their reasons, and the saved destinations", async () => {
-    const res = await h.call("GET", `${T}/forwarding`, { token: owner });
+    const res = await s.h.call("GET", `${T}/forwarding`, { token: s.owner });
     expect(res.status).toBe(200);
     shape(res.body, {
       state: "string",
@@ -42,8 +36,8 @@ describe("business forwarding", () => {
     ["POST", "/forwarding/stop"],
     ["POST", "/forwarding/destinations"],
   ])("refuses %s %s without the numbers grant", async (method, path) => {
-    const res = await h.call(method, `${T}${path}`, {
-      token: agent,
+    const res = await s.h.call(method, `${T}${path}`, {
+      token: s.agent,
       ...(method === "POST" ? { body: {} } : {}),
     });
     expect(res.status).toBe(403);
@@ -61,7 +55,7 @@ describe("business forwarding", () => {
       400,
     ],
   ])("refuses to start with %s", async (_why, body, status) => {
-    const res = await h.call("POST", `${T}/forwarding/start`, { token: owner, body });
+    const res = await s.h.call("POST", `${T}/forwarding/start`, { token: s.owner, body });
     expect(res.status).toBe(status);
     refusal(res);
     expect((await read()).state).toBe("off");
@@ -69,8 +63,8 @@ describe("business forwarding", () => {
 
   it("is asked for first and in force a few seconds later, then turns off the same way", async () => {
     const until = new Date(Date.now() + 3600_000).toISOString();
-    const res = await h.call("POST", `${T}/forwarding/start`, {
-      token: owner,
+    const res = await s.h.call("POST", `${T}/forwarding/start`, {
+      token: s.owner,
       body: { to: "+18005550199", name: "Coastal Answering Service", until },
     });
     expect(res.status).toBe(200);
@@ -89,24 +83,24 @@ describe("business forwarding", () => {
     expect(on.forwarding.verified_at).not.toBeNull();
 
     // a destination in use can't be removed
-    const del = await h.call("DELETE", `${T}/forwarding/destinations/fd-answering`, { token: owner });
+    const del = await s.h.call("DELETE", `${T}/forwarding/destinations/fd-answering`, { token: s.owner });
     expect(del.status).toBe(409);
     expect(refusal(del).message).toMatch(/right now/);
 
-    expect((await h.call("POST", `${T}/forwarding/stop`, { token: owner, body: {} })).status).toBe(200);
+    expect((await s.h.call("POST", `${T}/forwarding/stop`, { token: s.owner, body: {} })).status).toBe(200);
     expect((await read()).state).not.toBe("off");
     await waitFor(async () => (await read()).state === "off");
     expect((await read()).forwarding).toBeNull();
   });
 
   it("saves, refuses twice and removes a destination", async () => {
-    const add = await h.call("POST", `${T}/forwarding/destinations`, {
-      token: owner,
+    const add = await s.h.call("POST", `${T}/forwarding/destinations`, {
+      token: s.owner,
       body: { name: "Manager", number: "(239) 555-0122" },
     });
     expect(add.status).toBe(200);
-    const twice = await h.call("POST", `${T}/forwarding/destinations`, {
-      token: owner,
+    const twice = await s.h.call("POST", `${T}/forwarding/destinations`, {
+      token: s.owner,
       body: { name: "Again", number: "2395550122" },
     });
     expect(twice.status).toBe(409);
@@ -114,19 +108,19 @@ describe("business forwarding", () => {
     const saved = (await read()).destinations.find((d: { name: string }) => d.name === "Manager");
     expect(saved.e164).toBe("+12395550122");
     expect(
-      (await h.call("DELETE", `${T}/forwarding/destinations/${saved.id}`, { token: owner })).status,
+      (await s.h.call("DELETE", `${T}/forwarding/destinations/${saved.id}`, { token: s.owner })).status,
     ).toBe(200);
     expect(
-      (await h.call("DELETE", `${T}/forwarding/destinations/${saved.id}`, { token: owner })).status,
+      (await s.h.call("DELETE", `${T}/forwarding/destinations/${saved.id}`, { token: s.owner })).status,
     ).toBe(404);
   });
 });
 
 describe("forward my calls", () => {
-  const mine = async (token: string) => h.call("GET", `${T}/me/forwarding`, { token });
+  const mine = async (token: string) => s.h.call("GET", `${T}/me/forwarding`, { token });
 
   it("answers the person's own forwarding", async () => {
-    const res = await mine(owner);
+    const res = await mine(s.owner);
     expect(res.status).toBe(200);
     shape(res.body, {
       state: "string",
@@ -145,14 +139,14 @@ describe("forward my calls", () => {
     ["no number at all", { enabled: true }, 400],
     ["a word for enabled", { enabled: "yes", destination: "2395550142" }, 400],
   ])("refuses %s", async (_why, body, status) => {
-    const res = await h.call("PUT", `${T}/me/forwarding`, { token: agent, body });
+    const res = await s.h.call("PUT", `${T}/me/forwarding`, { token: s.agent, body });
     expect(res.status).toBe(status);
     refusal(res);
   });
 
   it("applies a change and then has it in force", async () => {
-    const res = await h.call("PUT", `${T}/me/forwarding`, {
-      token: agent,
+    const res = await s.h.call("PUT", `${T}/me/forwarding`, {
+      token: s.agent,
       body: { enabled: true, destination: "1 (239) 555-0142" },
     });
     expect(res.status).toBe(200);
@@ -162,27 +156,27 @@ describe("forward my calls", () => {
       destination: "+12395550142",
       extension: "102",
     });
-    await waitFor(async () => (await mine(agent)).body.state === "active");
+    await waitFor(async () => (await mine(s.agent)).body.state === "active");
   });
 
   it("says when the phone system refused the number", async () => {
-    await h.call("PUT", `${T}/me/forwarding`, {
-      token: agent,
+    await s.h.call("PUT", `${T}/me/forwarding`, {
+      token: s.agent,
       body: { enabled: true, destination: "900-555-0142" },
     });
     const failed = await waitFor(async () => {
-      const f = (await mine(agent)).body;
+      const f = (await mine(s.agent)).body;
       return f.state === "failed" && f;
     });
     expect(failed.detail).toMatch(/premium-rate/);
   });
 
   it("answers conflict for somebody without an extension", async () => {
-    await h.call("PATCH", `${T}/people/p-olivia`, {
-      token: owner,
+    await s.h.call("PATCH", `${T}/people/p-olivia`, {
+      token: s.owner,
       body: { name: "Olivia Owens", email: "", mobile: "", extension: "" },
     });
-    const res = await mine(owner);
+    const res = await mine(s.owner);
     expect(res.status).toBe(409);
     expect(refusal(res).code).toBe("conflict");
   });

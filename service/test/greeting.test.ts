@@ -1,15 +1,10 @@
-import { beforeAll, describe, expect, it } from "vitest";
-import { HARBOR, LAKESIDE, refusal, shape, serviceForFile, type Harness } from "./helpers.js";
+import { describe, expect, it } from "vitest";
+import { HARBOR, LAKESIDE, refusal, shape, serviceForFile } from "./helpers.js";
 import { waitFor } from "./wait.js";
 
 const T = `/api/desk/v1/t/${HARBOR}`;
 
 const s = serviceForFile();
-let h: Harness;
-let owner: string;
-beforeAll(() => {
-  ({ h, owner } = s);
-});
 
 /** An MP3 file starts with an ID3 tag or a frame sync. */
 const isMp3 = (b: Buffer) =>
@@ -17,7 +12,7 @@ const isMp3 = (b: Buffer) =>
 
 describe("voicemail greeting", () => {
   it("answers the person's greeting and whether a voice is ready", async () => {
-    const res = await h.call("GET", `${T}/greeting`, { token: owner });
+    const res = await s.h.call("GET", `${T}/greeting`, { token: s.owner });
     expect(res.status).toBe(200);
     shape(res.body, {
       extensionId: "string",
@@ -38,9 +33,13 @@ describe("voicemail greeting", () => {
 
   it("speaks a preview as real MP3", async () => {
     // fetched directly: the bytes are wanted as they are, not as text
-    const res = await fetch(`${h.base}${T}/greeting/preview`, {
+    const res = await fetch(`${s.h.base}${T}/greeting/preview`, {
       method: "POST",
-      headers: { Authorization: `Bearer ${owner}`, "Content-Type": "application/json", Accept: "audio/mpeg" },
+      headers: {
+        Authorization: `Bearer ${s.owner}`,
+        "Content-Type": "application/json",
+        Accept: "audio/mpeg",
+      },
       body: JSON.stringify({ text: "Hi, you've reached Olivia." }),
     });
     expect(res.status).toBe(200);
@@ -57,7 +56,7 @@ describe("voicemail greeting", () => {
     ["a blank preview", "POST", { text: "" }, 400, /empty/],
   ])("refuses %s", async (_why, method, body, status, words) => {
     const path = method === "POST" ? `${T}/greeting/preview` : `${T}/greeting`;
-    const res = await h.call(method, path, { token: owner, body });
+    const res = await s.h.call(method, path, { token: s.owner, body });
     expect(res.status).toBe(status);
     expect(refusal(res).message).toMatch(words);
   });
@@ -68,15 +67,18 @@ describe("voicemail greeting", () => {
       ["PUT", `${L}/greeting`],
       ["POST", `${L}/greeting/preview`],
     ]) {
-      const res = await h.call(method, path, { token: owner, body: { mode: "text", text: "Hello there." } });
+      const res = await s.h.call(method, path, {
+        token: s.owner,
+        body: { mode: "text", text: "Hello there." },
+      });
       expect(res.status).toBe(409);
       expect(refusal(res).message).toMatch(/No voice chosen yet/);
     }
   });
 
   it("saves own words as applying, then active once the phone system has them", async () => {
-    const res = await h.call("PUT", `${T}/greeting`, {
-      token: owner,
+    const res = await s.h.call("PUT", `${T}/greeting`, {
+      token: s.owner,
       body: { mode: "text", text: "  You've reached Olivia at Harbor Dental.  " },
     });
     expect(res.status).toBe(200);
@@ -86,10 +88,10 @@ describe("voicemail greeting", () => {
       state: "applying",
     });
     await waitFor(
-      async () => (await h.call("GET", `${T}/greeting`, { token: owner })).body.state === "active",
+      async () => (await s.h.call("GET", `${T}/greeting`, { token: s.owner })).body.state === "active",
     );
-    const back = await h.call("PUT", `${T}/greeting`, {
-      token: owner,
+    const back = await s.h.call("PUT", `${T}/greeting`, {
+      token: s.owner,
       body: { mode: "standard", text: null },
     });
     expect(back.body).toMatchObject({ mode: "standard", state: "standard" });

@@ -1,20 +1,14 @@
-import { beforeAll, describe, expect, it } from "vitest";
-import { HARBOR, LAKESIDE, refusal, shape, serviceForFile, type Harness } from "./helpers.js";
+import { describe, expect, it } from "vitest";
+import { HARBOR, LAKESIDE, refusal, shape, serviceForFile } from "./helpers.js";
 
 const s = serviceForFile();
-let h: Harness;
-let owner: string;
-let agent: string;
-beforeAll(() => {
-  ({ h, owner, agent } = s);
-});
 
 describe("help and the phone system", () => {
   it.each([
     [HARBOR, true],
     [LAKESIDE, false],
   ])("answers %s's help record to anybody in it", async (tenant, published) => {
-    const res = await h.call("GET", `/api/desk/v1/t/${tenant}/help`, { token: owner });
+    const res = await s.h.call("GET", `/api/desk/v1/t/${tenant}/help`, { token: s.owner });
     expect(res.status).toBe(200);
     shape(res.body, { account: "object", issues: "array", provider: "object", diagnostics_policy: "string" });
     shape(res.body.account, { tenant: "string", management_mode: "string", partner: "string|null" });
@@ -26,21 +20,23 @@ describe("help and the phone system", () => {
     });
     expect(res.body.provider.published).toBe(published);
     for (const issue of res.body.issues) shape(issue, { what: "string", why: "string" });
-    expect((await h.call("GET", `/api/desk/v1/t/${HARBOR}/help`, { token: agent })).status).toBe(200);
+    expect((await s.h.call("GET", `/api/desk/v1/t/${HARBOR}/help`, { token: s.agent })).status).toBe(200);
   });
 
   it("names a phone that is not registered, and stops once it is", async () => {
     const T = `/api/desk/v1/t/${HARBOR}`;
     const issues = async () =>
-      (await h.call("GET", `${T}/help`, { token: owner })).body.issues.map((i: { what: string }) => i.what);
+      (await s.h.call("GET", `${T}/help`, { token: s.owner })).body.issues.map(
+        (i: { what: string }) => i.what,
+      );
     expect(await issues()).toContain("Operatory 1 is not registered");
-    const biz = h.service.app.state.businesses.get(HARBOR)!;
+    const biz = s.h.service.app.state.businesses.get(HARBOR)!;
     biz.devices.find((d) => d.label === "Operatory 1")!.regStatus = "registered";
     expect(await issues()).not.toContain("Operatory 1 is not registered");
   });
 
   it("answers the phone system with its numbers and where they go", async () => {
-    const res = await h.call("GET", `/api/desk/v1/t/${LAKESIDE}/phone-system`, { token: owner });
+    const res = await s.h.call("GET", `/api/desk/v1/t/${LAKESIDE}/phone-system`, { token: s.owner });
     expect(res.status).toBe(200);
     shape(res.body, {
       configured: "boolean",
@@ -54,7 +50,7 @@ describe("help and the phone system", () => {
   });
 
   it("refuses the phone system to a person without the numbers grant", async () => {
-    const res = await h.call("GET", `/api/desk/v1/t/${HARBOR}/phone-system`, { token: agent });
+    const res = await s.h.call("GET", `/api/desk/v1/t/${HARBOR}/phone-system`, { token: s.agent });
     expect(res.status).toBe(403);
     refusal(res);
   });

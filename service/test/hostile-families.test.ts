@@ -1,5 +1,5 @@
-import { beforeAll, describe, expect, it } from "vitest";
-import { HARBOR, refusal, serviceForFile, type Harness } from "./helpers.js";
+import { describe, expect, it } from "vitest";
+import { HARBOR, refusal, serviceForFile } from "./helpers.js";
 
 // Every write of the administration, scheduling and communications families, fed bad bodies:
 // each answers a 4xx with a sentence, never a 5xx, and the service keeps answering.
@@ -7,11 +7,6 @@ import { HARBOR, refusal, serviceForFile, type Harness } from "./helpers.js";
 const T = `/api/desk/v1/t/${HARBOR}`;
 
 const s = serviceForFile();
-let h: Harness;
-let owner: string;
-beforeAll(() => {
-  ({ h, owner } = s);
-});
 
 const WRITES: [string, string][] = [
   ["POST", "/devices/dv0/action"],
@@ -75,7 +70,7 @@ describe("hostile input to the families", () => {
   it.each(WRITES.flatMap(([method, path]) => BAD.map(([why, init]) => [method, path, why, init] as const)))(
     "%s %s with %s gives a 4xx with a sentence",
     async (method, path, _why, init) => {
-      const res = await h.call(method, `${T}${path}`, { token: owner, ...init });
+      const res = await s.h.call(method, `${T}${path}`, { token: s.owner, ...init });
       expect(res.status).toBeGreaterThanOrEqual(400);
       expect(res.status).toBeLessThan(500);
       refusal(res);
@@ -126,7 +121,7 @@ describe("hostile input to the families", () => {
     };
     for (let round = 0; round < 6; round++) {
       for (const [method, path] of WRITES) {
-        const res = await h.call(method, `${T}${path}`, { token: owner, body: junk(0) });
+        const res = await s.h.call(method, `${T}${path}`, { token: s.owner, body: junk(0) });
         expect(res.status, `${method} ${path}: ${res.text}`).toBeLessThan(500);
       }
     }
@@ -144,13 +139,13 @@ describe("hostile input to the families", () => {
     ["DELETE", "/chat/media?id=../../x"],
     ["DELETE", "/messages/lines/ln-front/access?user="],
   ])("%s %s gives a 4xx with a sentence", async (method, path) => {
-    const res = await h.call(method, `${T}${path}`, { token: owner });
+    const res = await s.h.call(method, `${T}${path}`, { token: s.owner });
     expect(res.status).toBeGreaterThanOrEqual(400);
     expect(res.status).toBeLessThan(500);
     refusal(res);
   });
 
   it("keeps answering after all of it", async () => {
-    expect((await h.call("GET", `${T}/devices`, { token: owner })).status).toBe(200);
+    expect((await s.h.call("GET", `${T}/devices`, { token: s.owner })).status).toBe(200);
   });
 });

@@ -1,15 +1,9 @@
-import { beforeAll, describe, expect, it } from "vitest";
-import { HARBOR, refusal, shape, serviceForFile, type Harness } from "./helpers.js";
+import { describe, expect, it } from "vitest";
+import { HARBOR, refusal, shape, serviceForFile } from "./helpers.js";
 
 const T = `/api/desk/v1/t/${HARBOR}`;
 
 const s = serviceForFile();
-let h: Harness;
-let owner: string;
-let agent: string;
-beforeAll(() => {
-  ({ h, owner, agent } = s);
-});
 
 const day = (n: number, from = "09:00", to = "17:00", extra: Record<string, unknown> = {}) => ({
   day: n,
@@ -24,7 +18,7 @@ const week = () => [0, 1, 2, 3, 4, 5, 6].map((n) => day(n));
 
 describe("business hours", () => {
   it("answers the week, the dated entries, the feed and the note", async () => {
-    const res = await h.call("GET", `${T}/hours`, { token: owner });
+    const res = await s.h.call("GET", `${T}/hours`, { token: s.owner });
     expect(res.status).toBe(200);
     shape(res.body, {
       configured: "boolean",
@@ -51,7 +45,7 @@ describe("business hours", () => {
   });
 
   it("refuses a person without the hours grant", async () => {
-    const res = await h.call("GET", `${T}/hours`, { token: agent });
+    const res = await s.h.call("GET", `${T}/hours`, { token: s.agent });
     expect(res.status).toBe(403);
     refusal(res);
   });
@@ -107,8 +101,8 @@ describe("business hours", () => {
       /ends before it starts/,
     ],
   ])("refuses %s with the screen's sentence", async (_why, change, words) => {
-    const res = await h.call("PUT", `${T}/hours`, {
-      token: owner,
+    const res = await s.h.call("PUT", `${T}/hours`, {
+      token: s.owner,
       body: { weekly: week(), timezone: "America/New_York", special_dates: [], ...change },
     });
     expect(res.status).toBe(400);
@@ -116,12 +110,12 @@ describe("business hours", () => {
   });
 
   it("saves the whole set; entries from the feed stay as the feed left them", async () => {
-    const before = (await h.call("GET", `${T}/hours`, { token: owner })).body;
+    const before = (await s.h.call("GET", `${T}/hours`, { token: s.owner })).body;
     const feed = before.special_dates.filter((d: { source?: string }) => d.source === "feed");
     const smuggled = { ...special, date: "2031-05-05", label: "Not from the feed", source: "feed" };
     const early = { ...special, closed: false, from: "08:00", to: "13:00", label: "Closing early" };
-    const res = await h.call("PUT", `${T}/hours`, {
-      token: owner,
+    const res = await s.h.call("PUT", `${T}/hours`, {
+      token: s.owner,
       body: {
         weekly: [0, 1, 2, 3, 4, 5, 6].map((n) => ({
           day: n,
@@ -137,7 +131,7 @@ describe("business hours", () => {
     });
     expect(res.status).toBe(200);
     expect(res.body.message).toMatch(/saved/);
-    const after = (await h.call("GET", `${T}/hours`, { token: owner })).body;
+    const after = (await s.h.call("GET", `${T}/hours`, { token: s.owner })).body;
     expect(after.timezone).toBe("America/Chicago");
     // half a lunch break is dropped, not refused
     expect(after.weekly.every((d: { break_from: string | null }) => d.break_from === null)).toBe(true);

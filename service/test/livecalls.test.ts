@@ -1,20 +1,14 @@
-import { beforeAll, describe, expect, it } from "vitest";
-import { HARBOR, LAKESIDE, refusal, shape, serviceForFile, type Harness } from "./helpers.js";
+import { describe, expect, it } from "vitest";
+import { HARBOR, LAKESIDE, refusal, shape, serviceForFile } from "./helpers.js";
 import { openEvents, waitFor } from "./wait.js";
 
 const T = `/api/desk/v1/t/${HARBOR}`;
 
 const s = serviceForFile();
-let h: Harness;
-let owner: string;
-let agent: string;
-beforeAll(() => {
-  ({ h, owner, agent } = s);
-});
 
 type Obj = Record<string, any>; // eslint-disable-line @typescript-eslint/no-explicit-any
-const board = async (token = owner, tenant = HARBOR): Promise<Obj> =>
-  (await h.call("GET", `/api/desk/v1/t/${tenant}/live-calls`, { token })).body;
+const board = async (token = s.owner, tenant = HARBOR): Promise<Obj> =>
+  (await s.h.call("GET", `/api/desk/v1/t/${tenant}/live-calls`, { token })).body;
 
 describe("live calls", () => {
   it("answers the board with every state of call", async () => {
@@ -53,20 +47,20 @@ describe("live calls", () => {
   });
 
   it("scopes the board like the call history", async () => {
-    const b = await board(agent);
+    const b = await board(s.agent);
     expect(b.calls.map((c: Obj) => c.extensions)).toEqual([["102"]]);
     expect(b).toMatchObject({ may_take: false, may_monitor: false });
   });
 
   it("says a business without a live source has none", async () => {
-    expect(await board(owner, LAKESIDE)).toMatchObject({ state: "no_source", calls: [] });
+    expect(await board(s.owner, LAKESIDE)).toMatchObject({ state: "no_source", calls: [] });
   });
 
   it("rings the desk phone to take a parked caller, who is then on the call", async () => {
     const parked = (await board()).calls.find((c: Obj) => c.state === "parked");
-    const stream = await openEvents(h, owner, HARBOR);
-    const res = await h.call("POST", `${T}/live-calls/take`, {
-      token: owner,
+    const stream = await openEvents(s.h, s.owner, HARBOR);
+    const res = await s.h.call("POST", `${T}/live-calls/take`, {
+      token: s.owner,
       body: { call_id: parked.id, extension_id: null },
     });
     expect(res.status).toBe(200);
@@ -76,8 +70,8 @@ describe("live calls", () => {
     await waitFor(
       async () => (await board()).calls.find((c: Obj) => c.id === parked.id).state === "connected",
     );
-    const again = await h.call("POST", `${T}/live-calls/take`, {
-      token: owner,
+    const again = await s.h.call("POST", `${T}/live-calls/take`, {
+      token: s.owner,
       body: { call_id: parked.id, extension_id: null },
     });
     expect(again.status).toBe(409);
@@ -98,8 +92,8 @@ describe("live calls", () => {
     ["a call that has ended", "take", { call_id: "lc0" }, "parked", 404],
   ])("refuses %s", async (why, action, body, state, status) => {
     const call = (await board()).calls.find((c: Obj) => c.state === state) ?? { id: "lc0" };
-    const token = why.includes("without the right") ? agent : owner;
-    const res = await h.call("POST", `${T}/live-calls/${action}`, {
+    const token = why.includes("without the right") ? s.agent : s.owner;
+    const res = await s.h.call("POST", `${T}/live-calls/${action}`, {
       token,
       body: { call_id: call.id, extension_id: null, ...body },
     });
@@ -111,8 +105,8 @@ describe("live calls", () => {
     const call = (await board()).calls.find(
       (c: Obj) => c.state === "connected" && c.can_whisper && !c.extensions.includes("101"),
     );
-    const res = await h.call("POST", `${T}/live-calls/monitor`, {
-      token: owner,
+    const res = await s.h.call("POST", `${T}/live-calls/monitor`, {
+      token: s.owner,
       body: { call_id: call.id, mode: "listen", extension_id: "ext-101" },
     });
     expect(res.status).toBe(200);

@@ -1,24 +1,18 @@
-import { beforeAll, describe, expect, it } from "vitest";
-import { HARBOR, LAKESIDE, refusal, shape, serviceForFile, type Harness } from "./helpers.js";
+import { describe, expect, it } from "vitest";
+import { HARBOR, LAKESIDE, refusal, shape, serviceForFile } from "./helpers.js";
 
 const T = `/api/desk/v1/t/${HARBOR}`;
 
 const s = serviceForFile();
-let h: Harness;
-let owner: string;
-let agent: string;
-beforeAll(() => {
-  ({ h, owner, agent } = s);
-});
 
 type Row = { id: string; name: string; extension: string | null; device_count: number; can_sign_in: boolean };
 const people = async (tenant = HARBOR): Promise<Row[]> =>
-  (await h.call("GET", `/api/desk/v1/t/${tenant}/people`, { token: owner })).body.people;
+  (await s.h.call("GET", `/api/desk/v1/t/${tenant}/people`, { token: s.owner })).body.people;
 const named = async (name: string, tenant = HARBOR) => (await people(tenant)).find((p) => p.name === name);
 
 describe("people: the list", () => {
   it("answers rows and the owner's rights", async () => {
-    const res = await h.call("GET", `${T}/people`, { token: owner });
+    const res = await s.h.call("GET", `${T}/people`, { token: s.owner });
     expect(res.status).toBe(200);
     shape(res.body, { people: "array", can_create: "boolean", can_edit: "boolean", can_delete: "boolean" });
     for (const p of res.body.people) {
@@ -43,8 +37,8 @@ describe("people: the list", () => {
     ["PATCH", "/people/p-jordan"],
     ["DELETE", "/people/p-jordan"],
   ])("refuses %s %s without the people grant", async (method, path) => {
-    const res = await h.call(method, `${T}${path}`, {
-      token: agent,
+    const res = await s.h.call(method, `${T}${path}`, {
+      token: s.agent,
       ...(method === "POST" || method === "PATCH" ? { body: {} } : {}),
     });
     expect(res.status).toBe(403);
@@ -62,8 +56,8 @@ describe("people: adding and changing", () => {
     ["a mobile that can't be read", { mobile: "call me" }, 400, /mobile number/],
     ["a role that does not exist", { email: "x@example.com", role: "king" }, 400, /role/],
   ])("refuses %s", async (_why, change, status, words) => {
-    const res = await h.call("POST", `${T}/people/create`, {
-      token: owner,
+    const res = await s.h.call("POST", `${T}/people/create`, {
+      token: s.owner,
       body: { name: "New Person", email: "", mobile: "", extension: "", role: "user", ...change },
     });
     expect(res.status).toBe(status);
@@ -71,8 +65,8 @@ describe("people: adding and changing", () => {
   });
 
   it("adds somebody with a sign-in of their own", async () => {
-    const res = await h.call("POST", `${T}/people/create`, {
-      token: owner,
+    const res = await s.h.call("POST", `${T}/people/create`, {
+      token: s.owner,
       body: {
         name: "Rita Gomez",
         email: "rita@example.com",
@@ -87,8 +81,8 @@ describe("people: adding and changing", () => {
   });
 
   it("adds with a caveat when the extension is one the phone system keeps", async () => {
-    const res = await h.call("POST", `${T}/people/create`, {
-      token: owner,
+    const res = await s.h.call("POST", `${T}/people/create`, {
+      token: s.owner,
       body: { name: "Ned Park", email: "", mobile: "", extension: "911", role: "admin" },
     });
     expect(res.status).toBe(200);
@@ -97,8 +91,8 @@ describe("people: adding and changing", () => {
   });
 
   it("moves a person's phones with their extension", async () => {
-    const res = await h.call("PATCH", `${T}/people/p-jordan`, {
-      token: owner,
+    const res = await s.h.call("PATCH", `${T}/people/p-jordan`, {
+      token: s.owner,
       body: { name: "Jordan Kim", email: "jordan.kim@demo.velmaro.test", mobile: "", extension: "114" },
     });
     expect(res.status).toBe(200);
@@ -111,30 +105,30 @@ describe("people: removing", () => {
     ["somebody the phone system still rings", "p-priya", /still rings Dr\. Priya Lee/],
     ["yourself", "p-olivia", /can't remove yourself/],
   ])("refuses %s and changes nothing", async (_why, id, words) => {
-    const res = await h.call("DELETE", `${T}/people/${id}`, { token: owner });
+    const res = await s.h.call("DELETE", `${T}/people/${id}`, { token: s.owner });
     expect(res.status).toBe(409);
     expect(refusal(res).message).toMatch(words);
     expect((await people()).some((p) => p.id === id)).toBe(true);
   });
 
   it("removes somebody; their phone stays as a spare", async () => {
-    const res = await h.call("DELETE", `${T}/people/p-casey`, { token: owner });
+    const res = await s.h.call("DELETE", `${T}/people/p-casey`, { token: s.owner });
     expect(res.status).toBe(200);
     expect(res.body.message).toMatch(
       /Casey Nguyen was removed\. Extension 105 is free again\. Their (2 )?phones? stay/,
     );
     expect(await named("Casey Nguyen")).toBeUndefined();
-    const phones = (await h.call("GET", `${T}/devices`, { token: owner })).body.devices;
+    const phones = (await s.h.call("GET", `${T}/devices`, { token: s.owner })).body.devices;
     expect(phones.find((d: { label: string }) => d.label === "Billing office")).toMatchObject({
       person: null,
       extension: null,
     });
-    const again = await h.call("DELETE", `${T}/people/p-casey`, { token: owner });
+    const again = await s.h.call("DELETE", `${T}/people/p-casey`, { token: s.owner });
     expect(again.status).toBe(404);
   });
 
   it("keeps each business's people apart", async () => {
-    expect((await h.call("DELETE", `${T}/people/p-mike`, { token: owner })).status).toBe(404);
+    expect((await s.h.call("DELETE", `${T}/people/p-mike`, { token: s.owner })).status).toBe(404);
     expect(await named("Mike Dunn", LAKESIDE)).toBeDefined();
   });
 });

@@ -1,24 +1,18 @@
-import { beforeAll, describe, expect, it } from "vitest";
-import { HARBOR, refusal, shape, serviceForFile, type Harness } from "./helpers.js";
+import { describe, expect, it } from "vitest";
+import { HARBOR, refusal, shape, serviceForFile } from "./helpers.js";
 import { openEvents, waitFor } from "./wait.js";
 
 const T = `/api/desk/v1/t/${HARBOR}`;
 
 const s = serviceForFile();
-let h: Harness;
-let owner: string;
-let agent: string;
-beforeAll(() => {
-  ({ h, owner, agent } = s);
-});
 
 const devices = async () =>
-  (await h.call("GET", `${T}/devices`, { token: owner })).body.devices as Record<string, any>[]; // eslint-disable-line @typescript-eslint/no-explicit-any
+  (await s.h.call("GET", `${T}/devices`, { token: s.owner })).body.devices as Record<string, any>[]; // eslint-disable-line @typescript-eslint/no-explicit-any
 const byLabel = async (label: string) => (await devices()).find((d) => d.label === label)!;
 
 describe("phones: reads", () => {
   it("lists every phone with the fields the list relies on", async () => {
-    const res = await h.call("GET", `${T}/devices`, { token: owner });
+    const res = await s.h.call("GET", `${T}/devices`, { token: s.owner });
     expect(res.status).toBe(200);
     shape(res.body, { devices: "array", can_configure: "boolean", can_provision: "boolean" });
     for (const d of res.body.devices) {
@@ -50,7 +44,7 @@ describe("phones: reads", () => {
   });
 
   it("gives each person only their own devices", async () => {
-    const res = await h.call("GET", `${T}/me/devices`, { token: agent });
+    const res = await s.h.call("GET", `${T}/me/devices`, { token: s.agent });
     expect(res.status).toBe(200);
     const labels = res.body.devices.map((d: { label: string }) => d.label).sort();
     expect(labels).toEqual(["Front desk 2", "Sam's laptop"]);
@@ -76,8 +70,8 @@ describe("phones: reads", () => {
     ["POST", "/devices/dv1/action"],
     ["POST", "/devices/create"],
   ])("refuses %s %s without the phones grant", async (method, path) => {
-    const res = await h.call(method, `${T}${path}`, {
-      token: agent,
+    const res = await s.h.call(method, `${T}${path}`, {
+      token: s.agent,
       ...(method === "GET" ? {} : { body: {} }),
     });
     expect(res.status).toBe(403);
@@ -85,7 +79,7 @@ describe("phones: reads", () => {
   });
 
   it("offers the catalogue with kinds, models, serial makes and extensions", async () => {
-    const res = await h.call("GET", `${T}/devices/catalogue`, { token: owner });
+    const res = await s.h.call("GET", `${T}/devices/catalogue`, { token: s.owner });
     expect(res.status).toBe(200);
     shape(res.body, { kinds: "array", models: "array", serial_required_for: "array", extensions: "array" });
     shape(res.body.models[0], {
@@ -104,16 +98,16 @@ describe("phones: reads", () => {
 describe("phones: actions are jobs that land later", () => {
   it("answers a Check at once, fills it in a few seconds later and tells the stream", async () => {
     const phone = await byLabel("Operatory 2");
-    const stream = await openEvents(h, owner, HARBOR);
-    const res = await h.call("POST", `${T}/devices/${phone.id}/action`, {
-      token: owner,
+    const stream = await openEvents(s.h, s.owner, HARBOR);
+    const res = await s.h.call("POST", `${T}/devices/${phone.id}/action`, {
+      token: s.owner,
       body: { action: "health" },
     });
     expect(res.status).toBe(200);
     expect(res.body.message).toMatch(/Operatory 2/);
     // one job at a time per phone
-    const again = await h.call("POST", `${T}/devices/${phone.id}/action`, {
-      token: owner,
+    const again = await s.h.call("POST", `${T}/devices/${phone.id}/action`, {
+      token: s.owner,
       body: { action: "reboot" },
     });
     expect(again.status).toBe(409);
@@ -127,8 +121,8 @@ describe("phones: actions are jobs that land later", () => {
 
   it("drops a restarted phone off the system and brings it back", async () => {
     const phone = await byLabel("Front desk 2");
-    const res = await h.call("POST", `${T}/devices/${phone.id}/action`, {
-      token: owner,
+    const res = await s.h.call("POST", `${T}/devices/${phone.id}/action`, {
+      token: s.owner,
       body: { action: "reboot" },
     });
     expect(res.status).toBe(200);
@@ -141,7 +135,7 @@ describe("phones: actions are jobs that land later", () => {
     ["Push update on an app", { action: "resync" }, 409],
   ])("refuses %s", async (_why, body, status) => {
     const app = await byLabel("Sam's laptop");
-    const res = await h.call("POST", `${T}/devices/${app.id}/action`, { token: owner, body });
+    const res = await s.h.call("POST", `${T}/devices/${app.id}/action`, { token: s.owner, body });
     expect(res.status).toBe(status);
     refusal(res);
   });
@@ -166,14 +160,17 @@ describe("phones: adding one", () => {
     ["an extension that does not exist", { extension_id: "ext-999" }, 400, /extension/],
     ["a blank name", { label: "  " }, 400, /name/],
   ])("refuses %s", async (_why, change, status, words) => {
-    const res = await h.call("POST", `${T}/devices/create`, { token: owner, body: { ...good, ...change } });
+    const res = await s.h.call("POST", `${T}/devices/create`, {
+      token: s.owner,
+      body: { ...good, ...change },
+    });
     expect(res.status).toBe(status);
     expect(refusal(res).message).toMatch(words);
   });
 
   it("adds the phone unregistered, with its line key, and refuses the same MAC twice", async () => {
-    const res = await h.call("POST", `${T}/devices/create`, {
-      token: owner,
+    const res = await s.h.call("POST", `${T}/devices/create`, {
+      token: s.owner,
       body: { ...good, mac: "805ec0aabb01" },
     });
     expect(res.status).toBe(200);
@@ -184,10 +181,10 @@ describe("phones: adding one", () => {
       reg_status: "unknown",
       last_seen_at: null,
     });
-    const buttons = await h.call("GET", `${T}/devices/${added.id}/buttons`, { token: owner });
+    const buttons = await s.h.call("GET", `${T}/devices/${added.id}/buttons`, { token: s.owner });
     expect(buttons.body.keys).toEqual([{ index: 1, area: "main", type: "line", value: "104", label: "104" }]);
-    const twice = await h.call("POST", `${T}/devices/create`, {
-      token: owner,
+    const twice = await s.h.call("POST", `${T}/devices/create`, {
+      token: s.owner,
       body: { ...good, label: "Again" },
     });
     expect(twice.status).toBe(409);
@@ -195,8 +192,8 @@ describe("phones: adding one", () => {
   });
 
   it("adds an app with only a name", async () => {
-    const res = await h.call("POST", `${T}/devices/create`, {
-      token: owner,
+    const res = await s.h.call("POST", `${T}/devices/create`, {
+      token: s.owner,
       body: { kind: "softphone", label: "Front office PC", extension_id: "" },
     });
     expect(res.status).toBe(200);
@@ -207,7 +204,7 @@ describe("phones: adding one", () => {
 describe("phones: programmable buttons", () => {
   it("answers the editor with the device, capacity, keys and key types", async () => {
     const phone = await byLabel("Front desk 1");
-    const res = await h.call("GET", `${T}/devices/${phone.id}/buttons`, { token: owner });
+    const res = await s.h.call("GET", `${T}/devices/${phone.id}/buttons`, { token: s.owner });
     expect(res.status).toBe(200);
     shape(res.body, {
       device: "object",
@@ -227,20 +224,20 @@ describe("phones: programmable buttons", () => {
     ["an app", "Sam's laptop", /Only a desk phone/],
   ])("blocks %s with a sentence", async (_why, label, words) => {
     const phone = await byLabel(label);
-    const res = await h.call("GET", `${T}/devices/${phone.id}/buttons`, { token: owner });
+    const res = await s.h.call("GET", `${T}/devices/${phone.id}/buttons`, { token: s.owner });
     expect(res.body.blocked).toMatch(words);
     expect(res.body.can_edit).toBe(false);
   });
 
   it("refuses keys that point at the phone itself, naming them together", async () => {
     const phone = await byLabel("Front desk 1");
-    const { keys } = (await h.call("GET", `${T}/devices/${phone.id}/buttons`, { token: owner })).body;
+    const { keys } = (await s.h.call("GET", `${T}/devices/${phone.id}/buttons`, { token: s.owner })).body;
     const own = [
       { index: 9, area: "main", type: "speed_dial", value: "101", label: "Me" },
       { index: 10, area: "main", type: "blf", value: "101", label: "Me again" },
     ];
-    const res = await h.call("PUT", `${T}/devices/${phone.id}/buttons`, {
-      token: owner,
+    const res = await s.h.call("PUT", `${T}/devices/${phone.id}/buttons`, {
+      token: s.owner,
       body: { keys: [...keys, ...own] },
     });
     expect(res.status).toBe(409);
@@ -273,9 +270,9 @@ describe("phones: programmable buttons", () => {
     ],
   ])("refuses %s", async (_why, edit, status) => {
     const phone = await byLabel("Front desk 1");
-    const { keys } = (await h.call("GET", `${T}/devices/${phone.id}/buttons`, { token: owner })).body;
-    const res = await h.call("PUT", `${T}/devices/${phone.id}/buttons`, {
-      token: owner,
+    const { keys } = (await s.h.call("GET", `${T}/devices/${phone.id}/buttons`, { token: s.owner })).body;
+    const res = await s.h.call("PUT", `${T}/devices/${phone.id}/buttons`, {
+      token: s.owner,
       body: { keys: edit(keys) },
     });
     expect(res.status).toBe(status);
@@ -284,17 +281,17 @@ describe("phones: programmable buttons", () => {
 
   it("saves the whole list, unsynced until the phone system has it", async () => {
     const phone = await byLabel("Front desk 1");
-    const { keys } = (await h.call("GET", `${T}/devices/${phone.id}/buttons`, { token: owner })).body;
+    const { keys } = (await s.h.call("GET", `${T}/devices/${phone.id}/buttons`, { token: s.owner })).body;
     const edited = [
       ...keys.filter((k: { index: number }) => k.index !== 2),
       { index: 12, area: "main", type: "speed_dial", value: "(239) 555-0186", label: "Lab" },
     ];
-    const res = await h.call("PUT", `${T}/devices/${phone.id}/buttons`, {
-      token: owner,
+    const res = await s.h.call("PUT", `${T}/devices/${phone.id}/buttons`, {
+      token: s.owner,
       body: { keys: edited },
     });
     expect(res.status).toBe(200);
-    const after = (await h.call("GET", `${T}/devices/${phone.id}/buttons`, { token: owner })).body;
+    const after = (await s.h.call("GET", `${T}/devices/${phone.id}/buttons`, { token: s.owner })).body;
     expect(after.keys.find((k: { index: number }) => k.index === 12).label).toBe("Lab");
     expect(after.keys.some((k: { index: number; area: string }) => k.index === 2 && k.area === "main")).toBe(
       false,

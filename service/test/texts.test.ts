@@ -1,29 +1,23 @@
-import { beforeAll, describe, expect, it } from "vitest";
+import { describe, expect, it } from "vitest";
 import { makePng } from "../src/media/png.js";
-import { HARBOR, refusal, shape, serviceForFile, type Harness } from "./helpers.js";
+import { HARBOR, refusal, shape, serviceForFile } from "./helpers.js";
 import { openEvents, waitFor } from "./wait.js";
 
 const T = `/api/desk/v1/t/${HARBOR}`;
 
 const s = serviceForFile();
-let h: Harness;
-let owner: string;
-let agent: string;
-beforeAll(() => {
-  ({ h, owner, agent } = s);
-});
 
 type Thread = Record<string, any>; // eslint-disable-line @typescript-eslint/no-explicit-any
-const list = async (token = owner, query = ""): Promise<{ threads: Thread[]; [k: string]: unknown }> =>
-  (await h.call("GET", `${T}/messages${query}`, { token })).body;
-const threadWith = async (tail: string, token = owner): Promise<Thread> =>
+const list = async (token = s.owner, query = ""): Promise<{ threads: Thread[]; [k: string]: unknown }> =>
+  (await s.h.call("GET", `${T}/messages${query}`, { token })).body;
+const threadWith = async (tail: string, token = s.owner): Promise<Thread> =>
   (await list(token)).threads.find((t) => !t.is_group && t.participants[0] === tail)!;
 
 /** A multipart upload of one file, as the client sends it. */
-async function upload(path: string, name: string, type: string, data: Buffer, token = owner) {
+async function upload(path: string, name: string, type: string, data: Buffer, token = s.owner) {
   const form = new FormData();
   form.append("file", new Blob([new Uint8Array(data)], { type }), name);
-  const res = await fetch(`${h.base}${path}`, {
+  const res = await fetch(`${s.h.base}${path}`, {
     method: "POST",
     headers: { Authorization: `Bearer ${token}` },
     body: form,
@@ -34,7 +28,7 @@ const png = makePng(8, 8, () => [10, 120, 200]);
 
 describe("texts: the list", () => {
   it("answers threads with their messages and the send numbers", async () => {
-    const res = await h.call("GET", `${T}/messages`, { token: owner });
+    const res = await s.h.call("GET", `${T}/messages`, { token: s.owner });
     expect(res.status).toBe(200);
     shape(res.body, {
       threads: "array",
@@ -96,11 +90,11 @@ describe("texts: the list", () => {
     ["digits", "?q=0171", (ts) => ts.length === 1 && ts[0].participants[0] === "2395550171"],
     ["words in a text", "?q=balance", (ts) => ts.length === 1],
   ])("narrows by %s", async (_why, query, holds) => {
-    expect(holds((await list(owner, query)).threads)).toBe(true);
+    expect(holds((await list(s.owner, query)).threads)).toBe(true);
   });
 
   it("shows a person only the lines they may read", async () => {
-    const mine = await list(agent);
+    const mine = await list(s.agent);
     expect(new Set(mine.threads.map((t) => t.ours))).toEqual(new Set(["+12395550100"]));
     expect(mine.send_numbers).toEqual([{ e164: "+12395550100", label: "Front desk" }]);
   });
@@ -109,20 +103,20 @@ describe("texts: the list", () => {
     const before = await threadWith("2395550142");
     expect(before.unread).toBeGreaterThan(0);
     expect(
-      (await h.call("POST", `${T}/messages/read`, { token: owner, body: { key: before.key } })).status,
+      (await s.h.call("POST", `${T}/messages/read`, { token: s.owner, body: { key: before.key } })).status,
     ).toBe(200);
     expect((await threadWith("2395550142")).unread).toBe(0);
-    expect((await h.call("POST", `${T}/messages/read`, { token: owner, body: { key: "tt0" } })).status).toBe(
-      404,
-    );
+    expect(
+      (await s.h.call("POST", `${T}/messages/read`, { token: s.owner, body: { key: "tt0" } })).status,
+    ).toBe(404);
   });
 });
 
 describe("texts: sending", () => {
   it("puts a sent text in its thread, then reports it sent and delivered on the stream", async () => {
-    const stream = await openEvents(h, owner, HARBOR);
-    const res = await h.call("POST", `${T}/messages/send`, {
-      token: owner,
+    const stream = await openEvents(s.h, s.owner, HARBOR);
+    const res = await s.h.call("POST", `${T}/messages/send`, {
+      token: s.owner,
       body: { to: ["(239) 555-0142"], from: "+12395550100", body: " See you at 3. ", media: [] },
     });
     expect(res.status).toBe(200);
@@ -135,8 +129,8 @@ describe("texts: sending", () => {
   });
 
   it("sends one group text and reports each leg", async () => {
-    const res = await h.call("POST", `${T}/messages/send`, {
-      token: owner,
+    const res = await s.h.call("POST", `${T}/messages/send`, {
+      token: s.owner,
       body: {
         to: ["+12395550125", "+12395550199", "+12395550125"],
         from: "+12395550100",
@@ -165,8 +159,8 @@ describe("texts: sending", () => {
     ["a picture that was never uploaded", { media: [{ file: "up0", name: "x.png", size: 1 }] }, "owner", 400],
     ["to as one number instead of a list", { to: "+12395550142" }, "owner", 400],
   ])("refuses %s", async (_why, change, who, status) => {
-    const res = await h.call("POST", `${T}/messages/send`, {
-      token: who === "owner" ? owner : agent,
+    const res = await s.h.call("POST", `${T}/messages/send`, {
+      token: who === "owner" ? s.owner : s.agent,
       body: { to: ["+12395550142"], from: "+12395550100", body: "Hello", media: [], ...change },
     });
     expect(res.status).toBe(status);
@@ -177,21 +171,21 @@ describe("texts: sending", () => {
     const up = await upload(`${T}/messages/media`, "chart.png", "image/png", png);
     expect(up.status).toBe(200);
     shape(up.body.attachment, { file: "string", name: "string", size: "number" });
-    const res = await h.call("POST", `${T}/messages/send`, {
-      token: owner,
+    const res = await s.h.call("POST", `${T}/messages/send`, {
+      token: s.owner,
       body: { to: ["+12395550178"], from: "+12395550100", body: "", media: [up.body.attachment] },
     });
     expect(res.status).toBe(200);
     const id = res.body.id;
-    const got = await fetch(`${h.base}${T}/messages/${id}/media/0`, {
-      headers: { Authorization: `Bearer ${owner}`, Accept: "image/*" },
+    const got = await fetch(`${s.h.base}${T}/messages/${id}/media/0`, {
+      headers: { Authorization: `Bearer ${s.owner}`, Accept: "image/*" },
     });
     expect(got.headers.get("content-type")).toBe("image/png");
     expect(Buffer.from(await got.arrayBuffer()).equals(png)).toBe(true);
-    expect((await h.call("GET", `${T}/messages/${id}/media/1`, { token: owner })).status).toBe(404);
+    expect((await s.h.call("GET", `${T}/messages/${id}/media/1`, { token: s.owner })).status).toBe(404);
     // an attachment goes out once
-    const again = await h.call("POST", `${T}/messages/send`, {
-      token: owner,
+    const again = await s.h.call("POST", `${T}/messages/send`, {
+      token: s.owner,
       body: { to: ["+12395550178"], from: "+12395550100", body: "", media: [up.body.attachment] },
     });
     expect(again.status).toBe(400);
@@ -211,11 +205,11 @@ describe("texts: sending", () => {
     const thread = await threadWith("2395550142");
     const out = thread.messages.find((m: Thread) => m.direction === "out");
     const inbound = thread.messages.find((m: Thread) => m.direction === "in");
-    const res = await h.call("DELETE", `${T}/messages/${out.id}`, { token: owner });
+    const res = await s.h.call("DELETE", `${T}/messages/${out.id}`, { token: s.owner });
     expect(res.status).toBe(200);
     expect(res.body.message).toMatch(/stays on their phone/);
     expect((await threadWith("2395550142")).messages.some((m: Thread) => m.id === out.id)).toBe(false);
-    const refused = await h.call("DELETE", `${T}/messages/${inbound.id}`, { token: owner });
+    const refused = await s.h.call("DELETE", `${T}/messages/${inbound.id}`, { token: s.owner });
     expect(refused.status).toBe(409);
     refusal(refused);
   });
@@ -223,7 +217,7 @@ describe("texts: sending", () => {
 
 describe("texts: who can use a number", () => {
   it("answers the rows and lets a manager give and take back access", async () => {
-    const res = await h.call("GET", `${T}/messages/lines/ln-billing/access`, { token: owner });
+    const res = await s.h.call("GET", `${T}/messages/lines/ln-billing/access`, { token: s.owner });
     expect(res.status).toBe(200);
     shape(res.body, { number: "object", rows: "array", can_manage: "boolean" });
     for (const row of res.body.rows) {
@@ -241,19 +235,19 @@ describe("texts: who can use a number", () => {
     }
     expect(res.body.rows.some((r: Thread) => r.provider)).toBe(true);
 
-    const give = await h.call("PUT", `${T}/messages/lines/ln-billing/access`, {
-      token: owner,
+    const give = await s.h.call("PUT", `${T}/messages/lines/ln-billing/access`, {
+      token: s.owner,
       body: { user_id: "u-agent", view: true, send: false, manage: false },
     });
     expect(give.status).toBe(200);
-    expect((await list(agent)).threads.some((t) => t.ours === "+12395550105")).toBe(true);
-    expect((await list(agent)).send_numbers).toHaveLength(1);
+    expect((await list(s.agent)).threads.some((t) => t.ours === "+12395550105")).toBe(true);
+    expect((await list(s.agent)).send_numbers).toHaveLength(1);
 
-    const back = await h.call("DELETE", `${T}/messages/lines/ln-billing/access?user=u-agent`, {
-      token: owner,
+    const back = await s.h.call("DELETE", `${T}/messages/lines/ln-billing/access?user=u-agent`, {
+      token: s.owner,
     });
     expect(back.status).toBe(200);
-    expect((await list(agent)).threads.some((t) => t.ours === "+12395550105")).toBe(false);
+    expect((await list(s.agent)).threads.some((t) => t.ours === "+12395550105")).toBe(false);
   });
 
   it.each<[string, string, Record<string, unknown>, number]>([
@@ -283,8 +277,8 @@ describe("texts: who can use a number", () => {
       403,
     ],
   ])("refuses %s", async (_why, who, body, status) => {
-    const res = await h.call("PUT", `${T}/messages/lines/ln-front/access`, {
-      token: who === "owner" ? owner : agent,
+    const res = await s.h.call("PUT", `${T}/messages/lines/ln-front/access`, {
+      token: who === "owner" ? s.owner : s.agent,
       body,
     });
     expect(res.status).toBe(status);
@@ -292,7 +286,9 @@ describe("texts: who can use a number", () => {
   });
 
   it("hides a line the person can't read", async () => {
-    expect((await h.call("GET", `${T}/messages/lines/ln-billing/access`, { token: agent })).status).toBe(404);
+    expect((await s.h.call("GET", `${T}/messages/lines/ln-billing/access`, { token: s.agent })).status).toBe(
+      404,
+    );
   });
 });
 
@@ -301,7 +297,7 @@ describe("recipients", () => {
     ["sms", "people"],
     ["chat", "teams"],
   ])("answers the %s picker", async (mode, filled) => {
-    const res = await h.call("GET", `${T}/recipients?mode=${mode}`, { token: owner });
+    const res = await s.h.call("GET", `${T}/recipients?mode=${mode}`, { token: s.owner });
     expect(res.status).toBe(200);
     shape(res.body, {
       contacts: "array",
@@ -326,13 +322,13 @@ describe("recipients", () => {
   });
 
   it("finds a contact by a piece of its number and offers every number it has", async () => {
-    const res = await h.call("GET", `${T}/recipients?mode=sms&q=555-0142`, { token: owner });
+    const res = await s.h.call("GET", `${T}/recipients?mode=sms&q=555-0142`, { token: s.owner });
     expect(res.body.contacts.map((c: Thread) => c.name)).toEqual(["Maria Lopez"]);
     expect(res.body.contacts[0].numbers.length).toBeGreaterThan(1);
   });
 
   it("offers only signed-in coworkers in chat", async () => {
-    const res = await h.call("GET", `${T}/recipients?mode=chat`, { token: owner });
+    const res = await s.h.call("GET", `${T}/recipients?mode=chat`, { token: s.owner });
     expect(res.body.people.map((p: Thread) => p.name)).toEqual(["Sam Rivera"]);
   });
 });
