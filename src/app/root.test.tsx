@@ -186,4 +186,15 @@ describe("telephone links", () => {
     expect(frameState().heldLink).toBeNull();
     expect(screen.queryByRole("dialog")).toBeNull();
   });
+
+  it("does not leave an offer standing for whoever signs in next", async () => {
+    host = await openWindow(desk);
+    render(<Root />);
+    await screen.findByRole("heading", { level: 1, name: "Home" });
+    act(() => holdLink("tel:5550100199"));
+    expect(await screen.findByRole("dialog")).toBeTruthy();
+    await act(() => getSession().signOut());
+    expect(await screen.findByRole("heading", { name: "Sign in" })).toBeTruthy();
+    expect(frameState().dial).toBeNull();
+  });
 });

@@ -104,12 +104,17 @@ function useWindowDuties(session: Session): void {
   }, [phase, conn]);
 
   // A held link waits for a business: ringing a desk phone needs to know whose.
-  const { heldLink } = useFrame();
+  const { heldLink, dial } = useFrame();
   useEffect(() => {
     if (phase !== "ready" || heldLink === null) return;
     const target = parseTelLink(releaseLink());
     if (target) openDial(target);
   }, [phase, heldLink]);
+
+  // An offer made to one signed-in person is not left standing for whoever signs in next.
+  useEffect(() => {
+    if (phase !== "ready" && dial) closeDial();
+  }, [phase, dial]);
 }
 
 export function Root() {
@@ -118,6 +123,8 @@ export function Root() {
 
   if (session.phase === "starting") return <Opening />;
   if (session.phase === "signed-out") return <SignIn />;
+  // With exactly one business it opens on its own; a picker flashed meanwhile would only distract.
+  if (session.phase === "picking" && session.opening) return <Opening />;
   if (session.phase === "picking" || !session.ctx) return <Picker />;
   return <Ready session={session} />;
 }
