@@ -123,6 +123,12 @@ describe("people: removing", () => {
       person: null,
       extension: null,
     });
+    // they leave their teams and conversations
+    const chats = (await s.h.call("GET", `${T}/chat`, { token: s.owner })).body.threads;
+    const names = chats.flatMap((t: { participants: { name: string }[] }) =>
+      t.participants.map((p) => p.name),
+    );
+    expect(names).not.toContain("Casey Nguyen");
     const again = await s.h.call("DELETE", `${T}/people/p-casey`, { token: s.owner });
     expect(again.status).toBe(404);
   });

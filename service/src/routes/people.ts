@@ -189,6 +189,9 @@ export function registerPeople(r: Routes): void {
     const extension = person.extension;
     person.extension = "";
     for (const team of c.biz.teams) team.memberIds = team.memberIds.filter((id) => id !== person.id);
+    // they leave every conversation too; what they wrote stays under their name
+    for (const thread of c.biz.chatThreads)
+      thread.memberIds = thread.memberIds.filter((id) => id !== person.id);
     for (const d of phones) {
       d.personId = null;
       d.extension = null;
