@@ -85,6 +85,24 @@ describe("follow-ups", () => {
     refusal(res);
   });
 
+  it("shows one caller's missed calls as one item, and moves them together", async () => {
+    const biz = s.h.service.app.state.businesses.get(HARBOR)!;
+    const first = biz.followUps.find((f) => f.kind === "call" && f.status === "open")!;
+    biz.followUps.push({
+      ...first,
+      id: "fu-earlier",
+      sourceId: "c-earlier",
+      at: new Date(Date.parse(first.at) - 3600_000).toISOString(),
+    });
+    const shown = (await queue()).items.filter((i: Obj) => i.number === first.number && i.kind === "call");
+    expect(shown).toHaveLength(1);
+    expect(shown[0]).toMatchObject({ id: first.id, detail: "2 missed calls" });
+    await act({ id: first.id, action: "done" });
+    expect(
+      biz.followUps.filter((f) => f.number === first.number && f.kind === "call").map((f) => f.status),
+    ).toEqual(["done", "done"]);
+  });
+
   it("drops a text item by itself once somebody replies", async () => {
     const item = (await queue()).items.find((i: Obj) => i.kind === "text" && i.status === "open");
     const sent = await s.h.call("POST", `${T}/messages/send`, {

@@ -79,14 +79,26 @@ function visibleItems(c: TenantCtx): FollowUp[] {
   );
 }
 
+/** Missed calls from one caller that are still waiting, newest first: the queue shows them as one. */
+function sameCaller(items: FollowUp[], item: FollowUp): FollowUp[] {
+  const ten = item.number ? tail10(item.number) : "";
+  if (item.kind !== "call" || item.status === "done" || ten.length < 7) return [item];
+  return items
+    .filter((f) => f.kind === "call" && f.status !== "done" && f.number && tail10(f.number) === ten)
+    .sort((a, b) => b.at.localeCompare(a.at));
+}
+
 function queue(c: TenantCtx) {
   settle(c.biz, c.now);
   const names = new Map(people(c).map((p) => [p.user_id, p.name]));
   const nameOf = (userId: string | null) =>
     userId ? (names.get(userId) ?? c.app.state.users.find((u) => u.id === userId)?.name ?? "Someone") : null;
-  const items = visibleItems(c)
+  const visible = visibleItems(c);
+  const items = visible
+    .filter((f) => sameCaller(visible, f)[0] === f)
     .sort((a, b) => b.at.localeCompare(a.at))
     .map((f) => {
+      const calls = sameCaller(visible, f).length;
       const voicemail =
         f.kind === "voicemail" ? c.biz.voicemails.find((v) => v.id === f.sourceId) : undefined;
       return {
@@ -94,7 +106,7 @@ function queue(c: TenantCtx) {
         kind: f.kind,
         who: whoFor(c.biz, f.number, c.user.id, f.who),
         number: f.number,
-        detail: f.detail,
+        detail: calls > 1 ? `${calls} missed calls` : f.detail,
         at: f.at,
         status: f.status,
         assignee: f.assigneeUserId
@@ -147,11 +159,17 @@ export function registerFollowUps(r: Routes): void {
     const id = text(body, "id", "The follow-up", { max: 60, nonBlank: true });
     const action = choice(body, "action", "The action", ACTIONS);
     settle(c.biz, c.now);
-    const item = visibleItems(c).find((f) => f.id === id);
+    const visible = visibleItems(c);
+    const item = visible.find((f) => f.id === id);
     if (!item) throw notFound("That follow-up has left the queue: somebody already called back or replied.");
+    // one caller's missed calls move together, as the queue shows them
+    const group = sameCaller(visible, item);
     const assigner = runsFrontOffice(c);
     const holder = () => people(c).find((p) => p.user_id === item.assigneeUserId)?.name ?? "Somebody";
     const now = iso(c.now);
+    const apply = (change: Partial<FollowUp>) => {
+      for (const f of group) Object.assign(f, change);
+    };
     switch (action) {
       case "claim":
         if (item.status === "done") throw conflict("That one was marked done already.");
@@ -162,7 +180,7 @@ export function registerFollowUps(r: Routes): void {
               : `${holder()} took that one first.`,
           );
         }
-        Object.assign(item, { status: "assigned", assigneeUserId: c.user.id });
+        apply({ status: "assigned", assigneeUserId: c.user.id });
         break;
       case "assign": {
         if (!assigner) throw forbidden("Handing follow-ups to others needs the front desk's permission.");
@@ -171,22 +189,22 @@ export function registerFollowUps(r: Routes): void {
           throw badRequest("That person can't take follow-ups on this business.", { field: "user_id" });
         }
         if (item.status === "done") throw conflict("That one was marked done already. Reopen it first.");
-        Object.assign(item, { status: "assigned", assigneeUserId: userId });
+        apply({ status: "assigned", assigneeUserId: userId });
         break;
       }
       case "unassign":
         if (item.status !== "assigned") throw conflict("Nobody has that one at the moment.");
         if (item.assigneeUserId !== c.user.id && !assigner)
           throw forbidden(`Only ${holder()} or the front desk can hand that one back.`);
-        Object.assign(item, { status: "open", assigneeUserId: null });
+        apply({ status: "open", assigneeUserId: null });
         break;
       case "done":
         if (item.status === "done") throw conflict("That one was marked done already.");
-        Object.assign(item, { status: "done", decidedByUserId: c.user.id, decidedAt: now, reopened: false });
+        apply({ status: "done", decidedByUserId: c.user.id, decidedAt: now, reopened: false });
         break;
       case "reopen":
         if (item.status !== "done") throw conflict("That one is still open.");
-        Object.assign(item, { status: "open", assigneeUserId: null, decidedByUserId: null, decidedAt: null });
+        apply({ status: "open", assigneeUserId: null, decidedByUserId: null, decidedAt: null });
         break;
     }
     return queue(c);
