@@ -57,7 +57,7 @@ test("at 380 px: four tabs and More, whose sheet lists the rest in their groups"
   await page.setViewportSize({ width: 380, height: 820 });
   await signIn(page, "owner", HARBOR);
   const bar = page.locator("nav.tabbar");
-  await expect(bar.getByRole("button")).toHaveText(["Home", "Calls", "Messaging", "Voicemail", "More"]);
+  await expect(bar.locator(".tab-label")).toHaveText(["Home", "Calls", "Messaging", "Voicemail", "More"]);
   // No subtitle at this shape, and the account is a round button in the header.
   await expect(page.locator(".page-subtitle")).toHaveCount(0);
   await expect(
