@@ -91,7 +91,6 @@ describe("follow-ups", () => {
     biz.followUps.push({
       ...first,
       id: "fu-earlier",
-      sourceId: "c-earlier",
       at: new Date(Date.parse(first.at) - 3600_000).toISOString(),
     });
     const shown = (await queue()).items.filter((i: Obj) => i.number === first.number && i.kind === "call");
