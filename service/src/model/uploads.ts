@@ -6,8 +6,9 @@ import type { State, Upload } from "../state/types.js";
 
 /** An upload nobody sent is dropped after this long. */
 export const UPLOAD_TTL_MS = 60 * 60_000;
-/** Staged uploads one account may hold at once. */
+/** Staged uploads one account may hold at once, and bytes waiting across everybody. */
 const MAX_STAGED = 40;
+const MAX_WAITING_BYTES = 300_000_000;
 
 /** What the bytes really are, from their first bytes; the name and the declared type are the
  * sender's claims and are checked against this. */
@@ -74,7 +75,15 @@ export function isStaged(state: State, upload: Upload): boolean {
 /** Keeps an upload until it is sent, or for an hour. */
 export function stage(c: TenantCtx, name: string, type: string, bytes: Buffer): Upload {
   const state = c.app.state;
-  const mine = [...state.uploads.values()].filter((u) => u.ownerUserId === c.user.id && isStaged(state, u));
+  const waiting = [...state.uploads.values()].filter((u) => isStaged(state, u));
+  const mine = waiting.filter((u) => u.ownerUserId === c.user.id);
+  if (waiting.reduce((sum, u) => sum + u.size, bytes.length) > MAX_WAITING_BYTES) {
+    throw new HttpError(
+      503,
+      "busy",
+      "The service is holding too many files waiting to be sent. Try again in a few minutes.",
+    );
+  }
   if (mine.length >= MAX_STAGED) {
     throw new HttpError(
       429,
