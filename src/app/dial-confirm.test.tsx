@@ -1,31 +1,14 @@
 import { act, fireEvent, render, screen, within } from "@testing-library/react";
-import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it } from "vitest";
-import type { FakeHost } from "../platform/fake-host";
-import { installIcons } from "../ui/icons";
+import { describe, expect, it } from "vitest";
 import { DialConfirm } from "./dial-confirm";
-import { openWindow, refusal, startDesk, until, type Desk, type Handler } from "./frame.fixture";
+import { deskPerFile, openWindow, refusal, until, type Handler } from "./frame.fixture";
 import { FALLBACK_SENTENCE } from "../api/client";
 
-let desk: Desk;
-let host: FakeHost | null = null;
+const w = deskPerFile();
 const target = { dial: "+15550100199", display: "(555) 010-0199" };
 
-beforeAll(async () => {
-  desk = await startDesk();
-  installIcons();
-});
-afterAll(() => desk.close());
-beforeEach(() => {
-  desk.routes = {};
-  desk.heard = [];
-});
-afterEach(() => {
-  host?.uninstall();
-  host = null;
-});
-
 async function confirm(grants: string[], dial?: Handler) {
-  host = await openWindow(desk, {
+  w.host = await openWindow(w.desk, {
     grants,
     routes: dial ? { "POST /api/desk/v1/t/biz/calls/dial": dial } : {},
   });
@@ -57,14 +40,14 @@ describe("the dial confirmation", () => {
       return [200, { message: "Ringing extension 101 now." }];
     });
     // Nothing rings before somebody presses.
-    expect(desk.heard.some((h) => h.route.endsWith("/calls/dial"))).toBe(false);
+    expect(w.desk.heard.some((h) => h.route.endsWith("/calls/dial"))).toBe(false);
     fireEvent.click(within(dialog).getByRole("button", { name: "Ring my desk phone" }));
     const asking = await within(dialog).findByRole("button", { name: "Asking…" });
     expect((asking as HTMLButtonElement).disabled).toBe(true);
-    await until(() => desk.heard.some((h) => h.route.endsWith("/calls/dial")), "the dial request");
+    await until(() => w.desk.heard.some((h) => h.route.endsWith("/calls/dial")), "the dial request");
     await act(async () => release());
     expect((await within(dialog).findByRole("status")).textContent).toBe("Ringing extension 101 now.");
-    expect(desk.heard.find((h) => h.route === "POST /api/desk/v1/t/biz/calls/dial")?.body).toEqual({
+    expect(w.desk.heard.find((h) => h.route === "POST /api/desk/v1/t/biz/calls/dial")?.body).toEqual({
       to: "+15550100199",
     });
     const close = within(dialog).getByRole("button", { name: "Close" });

@@ -2,12 +2,14 @@
 // names, a fake host, and the window's session signed in through them. Never imported by the app.
 import { createServer, type Server } from "node:http";
 import { configure } from "@testing-library/react";
-import { vi } from "vitest";
+import { afterAll, afterEach, beforeAll, beforeEach, vi } from "vitest";
 import type { AddressInfo } from "node:net";
 import { installFakeHost, type FakeHost } from "../platform/fake-host";
 import type { StoredCredential } from "../platform/bridge";
 import { createSession, getSession } from "./session";
 import { resetFrame } from "./frame";
+import { setIntent } from "./intents";
+import { installIcons } from "../ui/icons";
 
 // The machine running these is shared and slow at times; a real request can outlast the default second.
 configure({ asyncUtilTimeout: 5_000 });
@@ -131,4 +133,35 @@ export async function openWindow(desk: Desk, setup: WindowSetup = {}): Promise<F
   if (setup.signedIn !== false && tenants.length === 1)
     await until(() => getSession().phase === "ready", "ready");
   return host;
+}
+
+export interface FileWindow {
+  desk: Desk;
+  /** The fake host of the window the test opened, uninstalled after each test. */
+  host: FakeHost | null;
+}
+
+/**
+ * One service for the test file, and a clean window for each test: no routes, nothing heard,
+ * empty storage, no pending intent, and the previous test's fake host gone.
+ */
+export function deskPerFile(): FileWindow {
+  const w: FileWindow = { desk: undefined as unknown as Desk, host: null };
+  beforeAll(async () => {
+    w.desk = await startDesk();
+    installIcons();
+  });
+  afterAll(() => w.desk.close());
+  beforeEach(() => {
+    w.desk.routes = {};
+    w.desk.heard = [];
+    localStorage.clear();
+    sessionStorage.clear();
+    setIntent(null);
+  });
+  afterEach(() => {
+    w.host?.uninstall();
+    w.host = null;
+  });
+  return w;
 }

@@ -1,33 +1,13 @@
 import { act, render, screen, within } from "@testing-library/react";
-import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it } from "vitest";
-import type { FakeHost } from "../platform/fake-host";
-import { installIcons } from "../ui/icons";
+import { describe, expect, it } from "vitest";
 import { Root, handleToastClick } from "./root";
 import { frameState, navigate, openFor, toIntent, openCalendarDay, holdLink } from "./frame";
-import { peekIntent, setIntent } from "./intents";
+import { peekIntent } from "./intents";
 import { PREF_KEYS, readPref, writePref } from "./prefs";
 import { getSession } from "./session";
-import { openWindow, startDesk, tenant, until, type Desk } from "./frame.fixture";
+import { deskPerFile, openWindow, tenant, until } from "./frame.fixture";
 
-let desk: Desk;
-let host: FakeHost | null = null;
-
-beforeAll(async () => {
-  desk = await startDesk();
-  installIcons();
-});
-afterAll(() => desk.close());
-beforeEach(() => {
-  desk.routes = {};
-  desk.heard = [];
-  localStorage.clear();
-  sessionStorage.clear();
-  setIntent(null);
-});
-afterEach(() => {
-  host?.uninstall();
-  host = null;
-});
+const w = deskPerFile();
 
 describe("toIntent", () => {
   it.each([
@@ -79,14 +59,14 @@ describe("the root's hand-offs", () => {
 
 describe("what fills the window", () => {
   it("opens a person with one business straight into the shell, with no picker drawn", async () => {
-    host = await openWindow(desk);
+    w.host = await openWindow(w.desk);
     render(<Root />);
     expect(await screen.findByRole("heading", { level: 1, name: "Home" })).toBeTruthy();
     expect(screen.queryByText("Choose a business")).toBeNull();
   });
 
   it("shows the picker for two businesses and the shell once one is chosen", async () => {
-    host = await openWindow(desk, {
+    w.host = await openWindow(w.desk, {
       tenants: [tenant("a", "Alpha Dental"), tenant("b", "Bolt Co", "past_due")],
     });
     render(<Root />);
@@ -98,7 +78,7 @@ describe("what fills the window", () => {
   });
 
   it("keeps the frame and says so for an area the business does not allow", async () => {
-    host = await openWindow(desk, { grants: ["messages.view"] });
+    w.host = await openWindow(w.desk, { grants: ["messages.view"] });
     navigate("faxes");
     render(<Root />);
     expect(await screen.findByText("You cannot see faxes on this account")).toBeTruthy();
@@ -111,18 +91,18 @@ describe("what fills the window", () => {
 describe("the window's duties", () => {
   it("applies keep-on-top once at start, and tells the tray the connection as soon as a business is open", async () => {
     writePref(PREF_KEYS.keepOnTop, "on");
-    host = await openWindow(desk);
+    w.host = await openWindow(w.desk);
     render(<Root />);
-    await until(() => host!.sent("tray_set_connection").length > 0, "a tray connection");
-    expect(host.sent("window_set_always_on_top")).toEqual([{ on: true }]);
-    expect(host.sent("tray_set_tooltip")).toContainEqual({ text: "Velmaro — Harbor Dental" });
+    await until(() => w.host!.sent("tray_set_connection").length > 0, "a tray connection");
+    expect(w.host.sent("window_set_always_on_top")).toEqual([{ on: true }]);
+    expect(w.host.sent("tray_set_tooltip")).toContainEqual({ text: "Velmaro — Harbor Dental" });
     // Entering `ready` is itself news for the tray, or it would say "signed out" all session.
-    expect(host.sent("tray_set_connection").at(-1)).toEqual({ state: "live" });
+    expect(w.host.sent("tray_set_connection").at(-1)).toEqual({ state: "live" });
   });
 
   // The host's click events reach these through the bridge (tested there); here, what a click opens.
   it("opens what a notification was about only for an area the person may open", async () => {
-    host = await openWindow(desk, { grants: ["calls.view", "messages.view"] });
+    w.host = await openWindow(w.desk, { grants: ["calls.view", "messages.view"] });
     render(<Root />);
     await screen.findByRole("heading", { level: 1, name: "Home" });
 
@@ -140,7 +120,7 @@ describe("the window's duties", () => {
   });
 
   it("ignores a notification click before a business is open", async () => {
-    host = await openWindow(desk, { tenants: [tenant("a", "Alpha"), tenant("b", "Bolt")] });
+    w.host = await openWindow(w.desk, { tenants: [tenant("a", "Alpha"), tenant("b", "Bolt")] });
     navigate("home");
     render(<Root />);
     await screen.findByText("Choose a business");
@@ -151,7 +131,7 @@ describe("the window's duties", () => {
 
 describe("telephone links", () => {
   it("holds the start link until a business is open, then offers it", async () => {
-    host = await openWindow(desk, {
+    w.host = await openWindow(w.desk, {
       tenants: [tenant("a", "Alpha"), tenant("b", "Bolt")],
       hostAnswers: { deep_link_take: () => "tel:+1 (555) 010-0199" },
     });
@@ -167,19 +147,19 @@ describe("telephone links", () => {
 
   it("lets a link that arrives while the start link is taken win, since it is the newer one", async () => {
     let giveStart: (v: string) => void = () => {};
-    host = await openWindow(desk, {
+    w.host = await openWindow(w.desk, {
       hostAnswers: { deep_link_take: () => new Promise<string>((resolve) => (giveStart = resolve)) },
     });
     render(<Root />);
-    await until(() => host!.listeners("desk://link") > 0, "the link listener");
-    act(() => host!.emit("desk://link", "callto://5550100200"));
+    await until(() => w.host!.listeners("desk://link") > 0, "the link listener");
+    act(() => w.host!.emit("desk://link", "callto://5550100200"));
     await act(async () => giveStart("tel:5550100199"));
     const dialog = await screen.findByRole("dialog");
     expect(within(dialog).getByText("(555) 010-0200")).toBeTruthy();
   });
 
   it("drops a link that is not a number without a word", async () => {
-    host = await openWindow(desk);
+    w.host = await openWindow(w.desk);
     render(<Root />);
     await screen.findByRole("heading", { level: 1, name: "Home" });
     act(() => holdLink("tel:555-CALL-NOW"));
@@ -188,7 +168,7 @@ describe("telephone links", () => {
   });
 
   it("does not leave an offer standing for whoever signs in next", async () => {
-    host = await openWindow(desk);
+    w.host = await openWindow(w.desk);
     render(<Root />);
     await screen.findByRole("heading", { level: 1, name: "Home" });
     act(() => holdLink("tel:5550100199"));

@@ -1,31 +1,12 @@
 import { act, fireEvent, render, screen, within } from "@testing-library/react";
-import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it } from "vitest";
-import type { FakeHost } from "../platform/fake-host";
-import { installIcons } from "../ui/icons";
+import { describe, expect, it } from "vitest";
 import { Shell, navShape, pillText } from "./shell";
 import { frameState, navigate, newText, useFrame } from "./frame";
-import { peekIntent, setIntent } from "./intents";
+import { peekIntent } from "./intents";
 import { PREF_KEYS, writePref } from "./prefs";
-import { openWindow, startDesk, type Desk } from "./frame.fixture";
+import { deskPerFile, openWindow } from "./frame.fixture";
 
-let desk: Desk;
-let host: FakeHost | null = null;
-
-beforeAll(async () => {
-  desk = await startDesk();
-  installIcons();
-});
-afterAll(() => desk.close());
-beforeEach(() => {
-  desk.routes = {};
-  localStorage.clear();
-  setIntent(null);
-});
-afterEach(() => {
-  host?.uninstall();
-  host = null;
-  resize(1024);
-});
+const w = deskPerFile();
 
 function resize(width: number) {
   Object.defineProperty(window, "innerWidth", { configurable: true, value: width });
@@ -55,7 +36,7 @@ describe("navigation shape", () => {
   });
 
   it("marks the document root while the dock is a rail, follows the fold, and cleans up", async () => {
-    host = await openWindow(desk);
+    w.host = await openWindow(w.desk);
     resize(1300);
     const view = render(<Framed />);
     const root = document.documentElement;
@@ -83,7 +64,7 @@ describe("navigation shape", () => {
 
 describe("keyboard shortcuts", () => {
   it("counts Ctrl+digits among the drawn areas only", async () => {
-    host = await openWindow(desk, { grants: ["calls.view", "messages.view", "contacts.view"] });
+    w.host = await openWindow(w.desk, { grants: ["calls.view", "messages.view", "contacts.view"] });
     resize(1300);
     render(<Framed />);
     act(() => void ctrl("7", "Digit7"));
@@ -96,7 +77,7 @@ describe("keyboard shortcuts", () => {
   });
 
   it("does nothing while a modal dialog is open", async () => {
-    host = await openWindow(desk);
+    w.host = await openWindow(w.desk);
     resize(1300);
     render(
       <Framed>
@@ -111,7 +92,7 @@ describe("keyboard shortcuts", () => {
   });
 
   it("focuses and selects the list's search box on Ctrl+F and Ctrl+K, and leaves the key alone without one", async () => {
-    host = await openWindow(desk);
+    w.host = await openWindow(w.desk);
     resize(1300);
     const view = render(
       <Framed>
@@ -135,7 +116,7 @@ describe("keyboard shortcuts", () => {
     ["with messages.view, opens a new text", ["messages.view"], "messages"],
     ["without it, does nothing", ["calls.view"], "home"],
   ])("Ctrl+N %s", async (_why, grants, area) => {
-    host = await openWindow(desk, { grants });
+    w.host = await openWindow(w.desk, { grants });
     navigate("home");
     resize(1300);
     render(<Framed />);
@@ -150,7 +131,7 @@ describe("keyboard shortcuts", () => {
 
 describe("compact width", () => {
   it("puts the first four shown candidates in the bar and the rest in the More sheet", async () => {
-    host = await openWindow(desk, { grants: ["messages.view", "contacts.view", "faxes.view"] });
+    w.host = await openWindow(w.desk, { grants: ["messages.view", "contacts.view", "faxes.view"] });
     navigate("home");
     resize(380);
     render(<Framed />);
@@ -210,7 +191,7 @@ describe("the connection pill", () => {
   });
 
   it("is a polite status region that hides the word at tabs shape while live", async () => {
-    host = await openWindow(desk);
+    w.host = await openWindow(w.desk);
     resize(380);
     render(<Framed />);
     const pill = screen.getByTitle("Connection to Velmaro: Live");
@@ -223,7 +204,7 @@ describe("the connection pill", () => {
 describe("the sidebar's brand block", () => {
   it("names the business under its brand only when they differ", async () => {
     writePref(PREF_KEYS.rail, "off");
-    host = await openWindow(desk);
+    w.host = await openWindow(w.desk);
     resize(1300);
     render(<Framed />);
     const dock = screen.getByRole("navigation", { name: "Areas" });

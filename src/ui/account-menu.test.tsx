@@ -1,32 +1,15 @@
 import { act, fireEvent, render, screen, within } from "@testing-library/react";
-import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it } from "vitest";
-import type { FakeHost } from "../platform/fake-host";
-import { installIcons } from "./icons";
+import { describe, expect, it } from "vitest";
 import { AccountChip, guessSystem } from "./account-menu";
 import { Caption } from "./caption";
 import { PREF_KEYS, writePref } from "../app/prefs";
 import { getSession } from "../app/session";
-import { openWindow, startDesk, until, type Desk, type WindowSetup } from "../app/frame.fixture";
+import { deskPerFile, openWindow, until, type WindowSetup } from "../app/frame.fixture";
 
-let desk: Desk;
-let host: FakeHost | null = null;
-
-beforeAll(async () => {
-  desk = await startDesk();
-  installIcons();
-});
-afterAll(() => desk.close());
-beforeEach(() => {
-  desk.routes = {};
-  localStorage.clear();
-});
-afterEach(() => {
-  host?.uninstall();
-  host = null;
-});
+const w = deskPerFile();
 
 async function openMenu(hostAnswers: WindowSetup["hostAnswers"] = {}) {
-  host = await openWindow(desk, { hostAnswers });
+  w.host = await openWindow(w.desk, { hostAnswers });
   render(<AccountChip rail={false} />);
   const chip = screen.getByRole("button", { name: "Signed in as Olivia Owens" });
   // A real press focuses the button first.
@@ -57,19 +40,19 @@ describe("the account menu", () => {
     const { menu } = await openMenu({ notify_permission: () => "default" });
     const notes = within(menu).getByRole("switch", { name: "Notifications" });
     expect(within(menu).getByText("Off. The tray still shows the count.")).toBeTruthy();
-    expect(host!.sent("notify_request")).toEqual([]);
+    expect(w.host!.sent("notify_request")).toEqual([]);
     fireEvent.click(notes);
-    await until(() => host!.sent("notify_request").length === 1, "the permission request");
+    await until(() => w.host!.sent("notify_request").length === 1, "the permission request");
     expect(notes.getAttribute("aria-checked")).toBe("true");
     expect(within(menu).getByText("A Linux notification when something new needs you.")).toBeTruthy();
     fireEvent.click(notes);
-    expect(host!.sent("notify_request")).toHaveLength(1);
+    expect(w.host!.sent("notify_request")).toHaveLength(1);
   });
 
   it("applies keep on top at once", async () => {
     const { menu } = await openMenu();
     fireEvent.click(within(menu).getByRole("switch", { name: "Keep on top" }));
-    await until(() => host!.sent("window_set_always_on_top").some((a) => a?.on === true), "keep on top");
+    await until(() => w.host!.sent("window_set_always_on_top").some((a) => a?.on === true), "keep on top");
     expect(within(menu).getByText("Stays above other windows.")).toBeTruthy();
   });
 
@@ -118,16 +101,16 @@ describe("the account menu", () => {
 
 describe("the caption", () => {
   it("follows the host's maximised reports and hides to the tray on close", async () => {
-    host = await openWindow(desk);
+    w.host = await openWindow(w.desk);
     render(<Caption title="Velmaro" />);
     const max = await screen.findByRole("button", { name: "Maximise" });
-    await until(() => host!.listeners("desk://maximised") > 0, "the maximised listener");
-    act(() => host!.emit("desk://maximised", true));
+    await until(() => w.host!.listeners("desk://maximised") > 0, "the maximised listener");
+    act(() => w.host!.emit("desk://maximised", true));
     expect(screen.getByRole("button", { name: "Restore" })).toBe(max);
     fireEvent.click(max);
-    await until(() => host!.sent("window_toggle_maximise").length === 1, "the toggle");
+    await until(() => w.host!.sent("window_toggle_maximise").length === 1, "the toggle");
     fireEvent.click(screen.getByRole("button", { name: "Close to the notification area" }));
-    await until(() => host!.sent("window_hide_to_tray").length === 1, "hide to tray");
-    expect(host!.sent("app_quit")).toEqual([]);
+    await until(() => w.host!.sent("window_hide_to_tray").length === 1, "hide to tray");
+    expect(w.host!.sent("app_quit")).toEqual([]);
   });
 });

@@ -71,7 +71,7 @@ export function CodeStep({ pending, mode, onMode, onBack, onEnded }: CodeStepPro
     >
       <form className="signin-form" onSubmit={submit} noValidate>
         {message && (
-          <p className="signin-msg signin-msg-err" role="alert" id="code-msg">
+          <p className="note note-err" role="alert" id="code-msg">
             <Icon id="i-alert" size={16} />
             <span>{message}</span>
           </p>

@@ -45,12 +45,12 @@ export function SignInForm(props: FormProps) {
     <SignInCard title="Sign in" line="Sign in with your Velmaro email and password." foot={foot}>
       <form className="signin-form" onSubmit={submit} noValidate>
         {shown ? (
-          <p className="signin-msg signin-msg-err" role="alert" id="signin-msg">
+          <p className="note note-err" role="alert" id="signin-msg">
             <Icon id="i-alert" size={16} />
             <span>{shown}</span>
           </p>
         ) : session.notice ? (
-          <p className="signin-msg signin-msg-notice" role="status" id="signin-msg">
+          <p className="note signin-notice" role="status" id="signin-msg">
             <Icon id="i-lock" size={16} />
             <span>{session.notice}</span>
           </p>

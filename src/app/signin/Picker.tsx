@@ -28,7 +28,7 @@ export function Picker() {
       captionExtra={<CaptionButton label="Sign out" icon="i-power" onClick={signOut} />}
     >
       {session.error && (
-        <p className="signin-msg signin-msg-err" role="alert">
+        <p className="note note-err" role="alert">
           <Icon id="i-alert" size={16} />
           <span>{session.error}</span>
         </p>

@@ -1,29 +1,11 @@
 import { act, fireEvent, render, screen } from "@testing-library/react";
-import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it } from "vitest";
-import type { FakeHost } from "../../platform/fake-host";
-import { installIcons } from "../../ui/icons";
+import { beforeEach, describe, expect, it } from "vitest";
 import { Root } from "../root";
 import { getSession } from "../session";
-import { openWindow, refusal, startDesk, tenant, until, type Desk } from "../frame.fixture";
+import { deskPerFile, openWindow, refusal, type Desk, tenant, until } from "../frame.fixture";
 import { businessLine } from "./Picker";
 
-let desk: Desk;
-let host: FakeHost | null = null;
-
-beforeAll(async () => {
-  desk = await startDesk();
-  installIcons();
-});
-afterAll(() => desk.close());
-beforeEach(() => {
-  desk.routes = {};
-  desk.heard = [];
-  sessionStorage.clear();
-});
-afterEach(() => {
-  host?.uninstall();
-  host = null;
-});
+const w = deskPerFile();
 
 const LATER = () => new Date(Date.now() + 5 * 60_000).toISOString();
 const token = () => ({
@@ -34,7 +16,7 @@ const token = () => ({
 const ticket = () => ({ mfa: { challenge: "ch-1", expires_at: LATER() } });
 
 async function signedOutWindow(routes: Desk["routes"] = {}, tenants = [tenant("biz", "Harbor Dental")]) {
-  host = await openWindow(desk, { signedIn: false, tenants, routes });
+  w.host = await openWindow(w.desk, { signedIn: false, tenants, routes });
   render(<Root />);
   await screen.findByRole("heading", { name: "Sign in" });
 }
@@ -59,7 +41,7 @@ describe("the password form", () => {
     expect(signInButton().disabled).toBe(false);
     await act(async () => fireEvent.click(signInButton()));
     await until(() => getSession().phase === "ready", "ready");
-    expect(desk.heard.find((h) => h.route === "POST /api/desk/v1/auth/login")?.body).toMatchObject({
+    expect(w.desk.heard.find((h) => h.route === "POST /api/desk/v1/auth/login")?.body).toMatchObject({
       email: "olivia",
       password: " pw ",
     });
@@ -85,7 +67,7 @@ describe("the password form", () => {
         200,
         {
           providers: [
-            { id: "google", label: "Continue with Google", start: `${desk.origin}/sso/google?challenge=` },
+            { id: "google", label: "Continue with Google", start: `${w.desk.origin}/sso/google?challenge=` },
             { id: "evil", label: "Continue with Evil", start: "https://evil.example/sso?challenge=" },
           ],
         },
@@ -116,7 +98,7 @@ describe("the code step", () => {
   });
 
   it("stays on a wrong code with the sentence, the box emptied and the ticket kept", async () => {
-    desk.routes["POST /api/desk/v1/auth/login/verify"] = () =>
+    w.desk.routes["POST /api/desk/v1/auth/login/verify"] = () =>
       refusal(401, "mfa_failed", "That code isn't right.", { reason: "wrong" });
     fireEvent.change(codeBox(), { target: { value: "111111" } });
     await act(async () => fireEvent.click(verify()));
@@ -124,18 +106,18 @@ describe("the code step", () => {
     expect(codeBox().value).toBe("");
     expect(document.activeElement).toBe(codeBox());
 
-    desk.routes["POST /api/desk/v1/auth/login/verify"] = () => [200, token()];
+    w.desk.routes["POST /api/desk/v1/auth/login/verify"] = () => [200, token()];
     fireEvent.change(codeBox(), { target: { value: "222222" } });
     await act(async () => fireEvent.click(verify()));
     await until(() => getSession().phase === "ready", "ready");
-    const sent = desk.heard
+    const sent = w.desk.heard
       .filter((h) => h.route === "POST /api/desk/v1/auth/login/verify")
       .map((h) => h.body);
     expect(sent.map((b) => b.challenge)).toEqual(["ch-1", "ch-1"]);
   });
 
   it("goes back to the password with the sentence when the ticket is gone, keeping the account", async () => {
-    desk.routes["POST /api/desk/v1/auth/login/verify"] = () =>
+    w.desk.routes["POST /api/desk/v1/auth/login/verify"] = () =>
       refusal(401, "mfa_failed", "That sign-in took too long. Start again.", { reason: "expired" });
     fireEvent.change(codeBox(), { target: { value: "111111" } });
     await act(async () => fireEvent.click(verify()));
@@ -168,9 +150,9 @@ describe("the code step", () => {
 describe("the browser sign-in", () => {
   async function startWaiting(sso: Desk["routes"][string]) {
     const providers = [
-      { id: "google", label: "Continue with Google", start: `${desk.origin}/sso/google?challenge=` },
+      { id: "google", label: "Continue with Google", start: `${w.desk.origin}/sso/google?challenge=` },
     ];
-    host = await openWindow(desk, {
+    w.host = await openWindow(w.desk, {
       signedIn: false,
       routes: {
         "GET /api/desk/v1/auth/providers": () => [200, { providers }],
@@ -189,21 +171,21 @@ describe("the browser sign-in", () => {
       screen.getByText("Sign in with Google in the page that opened, then press Continue there."),
     ).toBeTruthy();
     expect(screen.getByRole("status").textContent).toContain("Waiting for you to finish…");
-    await until(() => host!.sent("page_open").length === 1, "the start page");
+    await until(() => w.host!.sent("page_open").length === 1, "the start page");
     const again = screen.getByRole("button", { name: "Open the page again" }) as HTMLButtonElement;
     await until(() => !again.disabled, "the page address");
     fireEvent.click(again);
-    await until(() => host!.sent("page_open").length === 2, "the page again");
-    const [first, second] = host!.sent("page_open");
+    await until(() => w.host!.sent("page_open").length === 2, "the page again");
+    const [first, second] = w.host!.sent("page_open");
     expect(second).toEqual(first);
     expect(String(first?.url)).toMatch(/\/sso\/google\?challenge=[A-Za-z0-9_-]{43}$/);
 
     fireEvent.click(screen.getByRole("button", { name: "Cancel" }));
     expect(screen.getByRole("heading", { name: "Sign in" })).toBeTruthy();
     expect(screen.queryByRole("alert")).toBeNull();
-    const asks = desk.heard.filter((h) => h.route === "POST /api/desk/v1/auth/sso").length;
+    const asks = w.desk.heard.filter((h) => h.route === "POST /api/desk/v1/auth/sso").length;
     await new Promise((r) => setTimeout(r, 2_300));
-    expect(desk.heard.filter((h) => h.route === "POST /api/desk/v1/auth/sso").length).toBe(asks);
+    expect(w.desk.heard.filter((h) => h.route === "POST /api/desk/v1/auth/sso").length).toBe(asks);
   });
 
   it("brings the refusal's sentence back to the form", async () => {
@@ -218,7 +200,7 @@ describe("the browser sign-in", () => {
 
 describe("the business picker", () => {
   it("says so when the account has no businesses, and can sign out", async () => {
-    host = await openWindow(desk, { tenants: [] });
+    w.host = await openWindow(w.desk, { tenants: [] });
     render(<Root />);
     expect(await screen.findByText("No businesses on this account")).toBeTruthy();
     expect(screen.getByText("Whoever set up your account can add you to one.")).toBeTruthy();
@@ -242,16 +224,16 @@ describe("the business picker", () => {
 describe("opening", () => {
   it("keeps the stored sign-in while the service cannot be reached, says why, and offers Sign out", async () => {
     const busy = () => refusal(503, "unavailable", "Velmaro is busy. Try again soon.");
-    host = await openWindow(desk, {
+    w.host = await openWindow(w.desk, {
       tenants: [tenant("a", "A"), tenant("b", "B")],
       routes: { "GET /api/desk/v1/me": busy },
     });
     render(<Root />);
     expect(screen.getByRole("status").textContent).toBe("Opening…");
     expect((await screen.findByRole("alert")).textContent).toBe("Velmaro is busy. Try again soon.");
-    expect(host.sent("credential_clear")).toEqual([]);
+    expect(w.host.sent("credential_clear")).toEqual([]);
     await act(async () => screen.getByRole("button", { name: "Sign out" }).click());
     expect(await screen.findByRole("heading", { name: "Sign in" })).toBeTruthy();
-    expect(host!.sent("credential_clear").length).toBeGreaterThan(0);
+    expect(w.host!.sent("credential_clear").length).toBeGreaterThan(0);
   });
 });
