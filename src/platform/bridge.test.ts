@@ -420,6 +420,17 @@ describe("distribution", () => {
       { cmd: "autostart_set", args: { on: false } },
     ]);
   });
+
+  it("passes a refused autostart question on, so the menu can say it could not check", async () => {
+    inHost({
+      autostart_enabled: () => {
+        throw new Error("The autostart folder could not be read.");
+      },
+    });
+    await expect(createBridge({ distribution: "direct" }).autostart.enabled()).rejects.toThrow(
+      "The autostart folder could not be read.",
+    );
+  });
 });
 
 describe("opening pages", () => {

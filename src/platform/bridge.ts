@@ -398,13 +398,10 @@ export function createBridge(options: BridgeOptions = {}) {
       get available(): boolean {
         return hostFacility();
       },
+      /** A refusal reaches the caller: the account menu says it could not check, rather than "off". */
       async enabled(): Promise<boolean> {
         if (!hostFacility()) return false;
-        try {
-          return (await invoke("autostart_enabled")) === true;
-        } catch {
-          return false;
-        }
+        return (await invoke("autostart_enabled")) === true;
       },
       async set(on: boolean): Promise<void> {
         if (hostFacility()) await invoke("autostart_set", { on });
