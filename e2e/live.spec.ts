@@ -161,7 +161,8 @@ test("five arrivals in one look give two notifications and a summary", async ({ 
   await signIn(page, "agent");
   await stream;
   await page.waitForTimeout(500);
-  for (let i = 0; i < 5; i += 1) await arrive("text");
+  // All five inside one 400 ms gathering, so one look finds them together.
+  await Promise.all([1, 2, 3, 4, 5].map(() => arrive("text")));
   await expect.poll(() => notes(page), { timeout: 5_000 }).toHaveLength(3);
   const said = await notes(page);
   expect(said[0].title).toMatch(/^Text from /);
