@@ -40,8 +40,8 @@ export const DEFAULT_TIMINGS: UpdateTimings = {
 export const DEMO_TIMINGS: UpdateTimings = {
   firstCheckMs: 5_000,
   checkEveryMs: 120_000,
-  idleBeforeInstallMs: 20_000,
-  quietLookMs: 5_000,
+  idleBeforeInstallMs: 10_000,
+  quietLookMs: 2_000,
 };
 
 /** Read once, when the UI is built; a running window cannot be talked into other timings. */
