@@ -383,7 +383,9 @@ Status LinuxUpdater::download(std::string_view version) {
 }
 
 Status LinuxUpdater::install(std::string_view version) {
-  const std::scoped_lock lock(mutex_);
+  // Runs on the window's thread, which must not wait out a download still under way.
+  const std::unique_lock lock(mutex_, std::try_to_lock);
+  if (!lock.owns_lock()) return fail("An update is still being fetched or checked; install it once it is ready.");
   if (!verified_ || verified_->version != version) {
     return fail("Velmaro " + std::string(version) +
                 " has not been fetched and checked yet, so it cannot be installed.");
