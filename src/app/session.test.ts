@@ -458,6 +458,31 @@ describe("the code step", () => {
       }
     },
   );
+  it.each(["expired", "too_many"])(
+    "a ticket ended with %s is not offered again when the next password step meets mfa_wait",
+    async (reason) => {
+      const expires = inAMinute();
+      let first = true;
+      routes["POST /api/desk/v1/auth/login"] = () => {
+        if (first) {
+          first = false;
+          return [200, { mfa: { challenge: "ticket-1", expires_at: expires } }];
+        }
+        return refusal(429, "rate_limited", "Wait a minute before signing in again.", { reason: "mfa_wait" });
+      };
+      routes["POST /api/desk/v1/auth/login/verify"] = () =>
+        refusal(401, "unauthenticated", "Sign in with your password again.", { reason });
+      const { store, s } = open();
+      await store.restore();
+      const result = await s().signIn("ann@example.com", "pw");
+      if (result.kind !== "code") throw new Error("expected the code step");
+      await expect(s().verifyCode(result.pending, "000000")).rejects.toMatchObject({ extra: { reason } });
+      await expect(s().signIn("ann@example.com", "pw")).rejects.toMatchObject({
+        extra: { reason: "mfa_wait" },
+      });
+      expect(s().error).toBe("Wait a minute before signing in again.");
+    },
+  );
 });
 
 describe("signing in in the browser", () => {

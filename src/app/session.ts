@@ -24,6 +24,7 @@ import { bridge as windowBridge, osLabel, type Bridge } from "../platform/bridge
 import { ListenerSet } from "../platform/listeners";
 import {
   challengeFor,
+  endsCodeStep,
   makeVerifier,
   pollUntilReady,
   resumable,
@@ -401,7 +402,17 @@ export function createSessionStore(portalOrigin: string, options: SessionOptions
 
   async function verifyCode(ticket: PendingCode, code: string): Promise<SignInResult> {
     update({ error: null });
-    const answer = await verifyLogin(client, ticket.challenge, code, await deviceName());
+    let answer: LoginAnswer;
+    try {
+      answer = await verifyLogin(client, ticket.challenge, code, await deviceName());
+    } catch (err) {
+      // A ticket the service has ended must not be offered again on the next password step: the
+      // code screen would come back for a ticket that can only be refused, round and round.
+      if (isDeskError(err) && endsCodeStep(err.extra.reason) && lastTicket?.challenge === ticket.challenge) {
+        lastTicket = null;
+      }
+      throw err;
+    }
     if (!isTokenAnswer(answer))
       throw new DeskError("upstream_failed", "That code could not be checked.", 200);
     await finish(answer);
