@@ -324,18 +324,16 @@ export function CallDetail({
             Add contact
           </button>
         )}
-        {flagged ? (
-          <button type="button" className="btn btn-sm call-flagged" onClick={() => setFlagging(true)}>
+        {(flagged || call.can_flag) && (
+          // One button in both states, so focus comes back to it when the flag dialog closes.
+          <button
+            type="button"
+            className={flagged ? "btn btn-sm call-flagged" : "btn btn-primary btn-sm"}
+            onClick={() => setFlagging(true)}
+          >
             <Icon id="i-flag" size={14} />
-            Flagged
+            {flagged ? "Flagged" : "Flag for review"}
           </button>
-        ) : (
-          call.can_flag && (
-            <button type="button" className="btn btn-primary btn-sm" onClick={() => setFlagging(true)}>
-              <Icon id="i-flag" size={14} />
-              Flag for review
-            </button>
-          )
         )}
       </div>
 

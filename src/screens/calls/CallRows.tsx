@@ -1,3 +1,4 @@
+import { memo } from "react";
 import { longWhen, when } from "../../app/live/words";
 import { Avatar } from "../../ui/avatar";
 import { duration } from "../../ui/format";
@@ -22,60 +23,82 @@ export function CallRows({
 }) {
   return (
     <>
-      <ul className="rows calls-rows">
-        {table.paged.rows.map((item) => {
-          const { row, who, look, outcome } = item;
-          const selected = row.id === openId;
-          return (
-            <li key={row.id}>
-              <button
-                type="button"
-                className="row calls-row"
-                aria-current={selected || undefined}
-                onClick={() => actions.open(row.id)}
-              >
-                {who.named ? <Avatar name={who.name} size="md" /> : <CallGlyph look={look} size={20} />}
-                <span className="row-main">
-                  <span
-                    className={[
-                      "row-title",
-                      look.tone === "err" ? "calls-tone-err" : "",
-                      who.named ? "" : "mono",
-                    ]
-                      .filter(Boolean)
-                      .join(" ")}
-                  >
-                    {who.name}
-                  </span>
-                  <span className="row-sub calls-row-sub">
-                    {who.named && <CallGlyph look={look} size={12} />}
-                    {row.flagged && (
-                      <span className="calls-flag" role="img" aria-label="Flagged">
-                        <Icon id="i-flag" size={12} />
-                      </span>
-                    )}
-                    <span>{outcome.label}</span>
-                    {row.recorded && <span className="calls-recorded-mark">Recorded</span>}
-                  </span>
-                  {row.summary && (
-                    <span className="row-sub calls-row-summary">
-                      <Icon id="i-spark" size={12} />
-                      {row.summary}
-                    </span>
-                  )}
-                </span>
-                <span className="row-meta calls-row-meta">
-                  <span title={longWhen(row.started_at)}>{when(row.started_at)}</span>
-                  <span>{duration(row.duration)}</span>
-                </span>
-              </button>
-            </li>
-          );
-        })}
-      </ul>
+      <CallRowList rows={table.paged.rows} openId={openId} actions={actions} />
       <MEmpty table={table} noun="calls">
         {empty}
       </MEmpty>
     </>
   );
 }
+
+// As in the table: a keystroke in the search box does not draw the rows again.
+const CallRowList = memo(function CallRowList({
+  rows,
+  openId,
+  actions,
+}: {
+  rows: CallItem[];
+  openId: string | null;
+  actions: CallActions;
+}) {
+  return (
+    <ul className="rows calls-rows">
+      {rows.map((item) => (
+        <CallRowItem key={item.row.id} item={item} selected={item.row.id === openId} actions={actions} />
+      ))}
+    </ul>
+  );
+});
+
+const CallRowItem = memo(function CallRowItem({
+  item,
+  selected,
+  actions,
+}: {
+  item: CallItem;
+  selected: boolean;
+  actions: CallActions;
+}) {
+  const { row, who, look, outcome } = item;
+  return (
+    <li>
+      <button
+        type="button"
+        className="row calls-row"
+        aria-current={selected || undefined}
+        onClick={() => actions.open(row.id)}
+      >
+        {who.named ? <Avatar name={who.name} size="md" /> : <CallGlyph look={look} size={20} />}
+        <span className="row-main">
+          <span
+            className={["row-title", look.tone === "err" ? "calls-tone-err" : "", who.named ? "" : "mono"]
+              .filter(Boolean)
+              .join(" ")}
+          >
+            {who.name}
+          </span>
+          <span className="row-sub calls-row-sub">
+            {who.named && <CallGlyph look={look} size={12} />}
+            {row.flagged && (
+              <span className="calls-flag" role="img" aria-label="Flagged">
+                <Icon id="i-flag" size={12} />
+              </span>
+            )}
+            <span>{outcome.label}</span>
+            {row.recorded && <span className="calls-recorded-mark">Recorded</span>}
+          </span>
+          {row.summary && (
+            <span className="row-sub calls-row-summary">
+              <Icon id="i-spark" size={12} />
+              {row.summary}
+            </span>
+          )}
+        </span>
+        <span className="row-meta calls-row-meta">
+          <span title={longWhen(row.started_at)}>{when(row.started_at)}</span>
+          <span>{duration(row.duration)}</span>
+        </span>
+      </button>
+    </li>
+  );
+});

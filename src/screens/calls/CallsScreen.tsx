@@ -77,6 +77,7 @@ export default function CallsScreen(_props: ScreenProps) {
   const [summaryOpen, setSummaryOpen] = useState<string | null>(null);
   const [writing, setWriting] = useState<string | null>(null);
   const [notes, setNotes] = useState<Notes>({ err: null, ok: null });
+  const [reading, setReading] = useState(false);
   const [lang] = usePref<SummaryLang>(PREF_KEYS.summaryLang, LANG_CODES, "en");
 
   // A call handed over by Home or a notification opens once; a later visit opens normally.
@@ -94,6 +95,7 @@ export default function CallsScreen(_props: ScreenProps) {
     async (s: CallShow, r: CallRange) => {
       if (!tenant) return;
       const n = ++seq.current;
+      setReading(true);
       try {
         const answer = plainCalls(await getCalls(client, tenant, s, r));
         if (n !== seq.current) return;
@@ -106,6 +108,8 @@ export default function CallsScreen(_props: ScreenProps) {
         // Once rows are on screen a failed reload keeps them and says why above them.
         if (loaded.current) setNotes({ err: sentence, ok: null });
         else setLoadError(sentence);
+      } finally {
+        if (n === seq.current) setReading(false);
       }
     },
     [client, tenant],
@@ -236,7 +240,7 @@ export default function CallsScreen(_props: ScreenProps) {
   const tableMode = layout === "table";
   return (
     <div className={layout === "beside" ? "calls-screen calls-beside" : "calls-screen"}>
-      <section className="calls-list" aria-label="Calls">
+      <section className="calls-list" aria-label="Calls" aria-busy={reading || undefined}>
         <TableBar
           table={table}
           placeholder="Search a name or number"

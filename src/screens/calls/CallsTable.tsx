@@ -1,4 +1,4 @@
-import { Fragment, type KeyboardEvent } from "react";
+import { memo, type KeyboardEvent } from "react";
 import type { CallsResponse } from "../../api/calls";
 import { longWhen, when } from "../../app/live/words";
 import { Avatar } from "../../ui/avatar";
@@ -31,14 +31,6 @@ export function CallsTable({
   const business = res.scope !== "own";
   const cols = 6 + (business ? 1 : 0) + (anyPlayable ? 1 : 0) + 1;
 
-  const onRowKey = (e: KeyboardEvent<HTMLTableRowElement>, id: string) => {
-    // Enter on the row itself; a button inside the row has its own Enter.
-    if (e.key === "Enter" && e.target === e.currentTarget) {
-      e.preventDefault();
-      actions.open(id);
-    }
-  };
-
   return (
     <TableBox className="calls-table-box">
       <table className="table calls-table">
@@ -67,115 +59,16 @@ export function CallsTable({
             </th>
           </tr>
         </thead>
+        <CallsBody
+          rows={table.paged.rows}
+          res={res}
+          actions={actions}
+          anyPlayable={anyPlayable}
+          cols={cols}
+          summaryOpen={summaryOpen}
+          writing={writing}
+        />
         <tbody>
-          {table.paged.rows.map((item) => {
-            const { row, who, answered, outcome } = item;
-            const c = row.classification;
-            const summaryShown = summaryOpen === row.id && Boolean(row.summary);
-            const language = languageLabel(row.language);
-            const talked = c.conversation_seconds ?? 0;
-            return (
-              <Fragment key={row.id}>
-                <tr
-                  className="row-button"
-                  tabIndex={0}
-                  aria-label={`Details of the call with ${who.name}`}
-                  onClick={() => actions.open(row.id)}
-                  onKeyDown={(e) => onRowKey(e, row.id)}
-                >
-                  <td>
-                    <span className="calls-who">
-                      {who.named ? <Avatar name={who.name} size="sm" /> : <CallGlyph look={item.look} />}
-                      <span className="calls-who-text">
-                        {who.named && <span className="calls-name">{who.name}</span>}
-                        <span className="mono calls-numbers">{who.numbers}</span>
-                      </span>
-                    </span>
-                  </td>
-                  <td>
-                    <span
-                      className={c.arrow === "internal" ? "pill pill-info" : "pill"}
-                      title={c.note ?? undefined}
-                    >
-                      {c.direction_label}
-                    </span>
-                  </td>
-                  <td title={longWhen(row.started_at)}>{when(row.started_at)}</td>
-                  <td className="calls-duration">
-                    {duration(row.duration)}
-                    {talked > 0 && <span className="calls-sub">talked {duration(talked)}</span>}
-                  </td>
-                  <td className={answered?.muted ? "calls-muted" : undefined}>
-                    {answered ? (
-                      <>
-                        {answered.who}
-                        {answered.detail && <span className="calls-sub">{answered.detail}</span>}
-                      </>
-                    ) : (
-                      "—"
-                    )}
-                  </td>
-                  <td>
-                    <span className="calls-outcome">
-                      {row.flagged && (
-                        <span className="calls-flag" role="img" aria-label="Flagged">
-                          <Icon id="i-flag" size={14} />
-                        </span>
-                      )}
-                      <OutcomeBadge label={outcome.label} tone={outcome.tone} />
-                      {row.recorded && !row.playable && (
-                        <span className="pill" title="Recorded. Open the call for details.">
-                          Recorded
-                        </span>
-                      )}
-                    </span>
-                  </td>
-                  {business && (
-                    <td>
-                      {row.sentiment ? (
-                        <span className={`calls-tone-${outcomeTone(row.sentiment.tone)}`}>
-                          {row.sentiment.label}
-                        </span>
-                      ) : (
-                        <span className="calls-muted">Not analysed</span>
-                      )}
-                    </td>
-                  )}
-                  {anyPlayable && (
-                    <td>
-                      {row.playable && (
-                        <RowPlayer
-                          load={actions.recording(row.id)}
-                          seconds={row.recording_secs}
-                          name={who.name}
-                        />
-                      )}
-                    </td>
-                  )}
-                  <td className="calls-tools">
-                    <RowTools
-                      item={item}
-                      res={res}
-                      actions={actions}
-                      summaryShown={summaryShown}
-                      writing={writing}
-                    />
-                  </td>
-                </tr>
-                {summaryShown && (
-                  <tr className="calls-summary-row">
-                    <td colSpan={cols}>
-                      <p className="calls-summary-head">
-                        <Icon id="i-spark" size={14} />
-                        AI summary{language ? ` · ${language}` : ""}
-                      </p>
-                      <p className="calls-summary-text">{row.summary}</p>
-                    </td>
-                  </tr>
-                )}
-              </Fragment>
-            );
-          })}
           <EmptyRow table={table} cols={cols} noun="calls">
             {empty}
           </EmptyRow>
@@ -184,6 +77,147 @@ export function CallsTable({
     </TableBox>
   );
 }
+
+interface BodyProps {
+  rows: CallItem[];
+  res: CallsResponse;
+  actions: CallActions;
+  anyPlayable: boolean;
+  cols: number;
+  summaryOpen: string | null;
+  writing: string | null;
+}
+
+// The rows re-render only when the page of rows or a row's own state changes, never for a keystroke
+// in the search box, and a new sort order moves them without drawing them again.
+const CallsBody = memo(function CallsBody({ rows, summaryOpen, writing, ...shared }: BodyProps) {
+  return (
+    <tbody>
+      {rows.map((item) => (
+        <CallTableRow
+          key={item.row.id}
+          item={item}
+          summaryShown={summaryOpen === item.row.id && Boolean(item.row.summary)}
+          writing={writing === item.row.id}
+          {...shared}
+        />
+      ))}
+    </tbody>
+  );
+});
+
+const CallTableRow = memo(function CallTableRow({
+  item,
+  res,
+  actions,
+  anyPlayable,
+  cols,
+  summaryShown,
+  writing,
+}: Omit<BodyProps, "rows" | "summaryOpen" | "writing"> & {
+  item: CallItem;
+  summaryShown: boolean;
+  writing: boolean;
+}) {
+  const { row, who, answered, outcome } = item;
+  const business = res.scope !== "own";
+  const c = row.classification;
+  const language = languageLabel(row.language);
+  const talked = c.conversation_seconds ?? 0;
+  const onKey = (e: KeyboardEvent<HTMLTableRowElement>) => {
+    // Enter on the row itself; a button inside the row has its own Enter.
+    if (e.key === "Enter" && e.target === e.currentTarget) {
+      e.preventDefault();
+      actions.open(row.id);
+    }
+  };
+  return (
+    <>
+      <tr
+        className="row-button"
+        tabIndex={0}
+        aria-label={`Details of the call with ${who.name}`}
+        onClick={() => actions.open(row.id)}
+        onKeyDown={onKey}
+      >
+        <td>
+          <span className="calls-who">
+            {who.named ? <Avatar name={who.name} size="sm" /> : <CallGlyph look={item.look} />}
+            <span className="calls-who-text">
+              {who.named && <span className="calls-name">{who.name}</span>}
+              <span className="mono calls-numbers">{who.numbers}</span>
+            </span>
+          </span>
+        </td>
+        <td>
+          <span className={c.arrow === "internal" ? "pill pill-info" : "pill"} title={c.note ?? undefined}>
+            {c.direction_label}
+          </span>
+        </td>
+        <td title={longWhen(row.started_at)}>{when(row.started_at)}</td>
+        <td className="calls-duration">
+          {duration(row.duration)}
+          {talked > 0 && <span className="calls-sub">talked {duration(talked)}</span>}
+        </td>
+        <td className={answered?.muted ? "calls-muted" : undefined}>
+          {answered ? (
+            <>
+              {answered.who}
+              {answered.detail && <span className="calls-sub">{answered.detail}</span>}
+            </>
+          ) : (
+            "—"
+          )}
+        </td>
+        <td>
+          <span className="calls-outcome">
+            {row.flagged && (
+              <span className="calls-flag" role="img" aria-label="Flagged">
+                <Icon id="i-flag" size={14} />
+              </span>
+            )}
+            <OutcomeBadge label={outcome.label} tone={outcome.tone} />
+            {row.recorded && !row.playable && (
+              <span className="pill" title="Recorded. Open the call for details.">
+                Recorded
+              </span>
+            )}
+          </span>
+        </td>
+        {business && (
+          <td>
+            {row.sentiment ? (
+              <span className={`calls-tone-${outcomeTone(row.sentiment.tone)}`}>{row.sentiment.label}</span>
+            ) : (
+              <span className="calls-muted">Not analysed</span>
+            )}
+          </td>
+        )}
+        {anyPlayable && (
+          <td>
+            {row.playable && (
+              <RowPlayer load={actions.recording(row.id)} seconds={row.recording_secs} name={who.name} />
+            )}
+          </td>
+        )}
+        <td className="calls-tools">
+          <RowTools item={item} res={res} actions={actions} summaryShown={summaryShown} writing={writing} />
+        </td>
+      </tr>
+      {summaryShown && (
+        <tr className="calls-summary-row">
+          <td colSpan={cols}>
+            <p className="calls-summary-head">
+              <Icon id="i-spark" size={14} />
+              AI summary{language ? ` · ${language}` : ""}
+            </p>
+            <p className="calls-summary-text">{row.summary}</p>
+          </td>
+        </tr>
+      )}
+    </>
+  );
+});
 
 function RowTools({
   item,
@@ -196,7 +230,7 @@ function RowTools({
   res: CallsResponse;
   actions: CallActions;
   summaryShown: boolean;
-  writing: string | null;
+  writing: boolean;
 }) {
   const { row } = item;
   const number = row.call_back ? phone(row.call_back) : "";
@@ -221,7 +255,7 @@ function RowTools({
             className="btn btn-quiet btn-icon btn-sm"
             aria-label="Write a summary"
             title="Write a summary"
-            disabled={writing === row.id}
+            disabled={writing}
             onClick={() => actions.writeUp(row.id)}
           >
             <Icon id="i-spark" size={14} />
