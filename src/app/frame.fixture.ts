@@ -16,10 +16,12 @@ configure({ asyncUtilTimeout: 5_000 });
 vi.setConfig({ testTimeout: 20_000 });
 
 export type Reply = [status: number, body?: unknown];
+/** A handler answering this drops the connection unanswered: the service went away mid-request. */
+export const DROP = "drop";
 export type Handler = (req: {
   body: Record<string, unknown>;
   auth: string | undefined;
-}) => Reply | Promise<Reply>;
+}) => Reply | typeof DROP | Promise<Reply | typeof DROP>;
 
 export interface Desk {
   origin: string;
@@ -59,9 +61,14 @@ export async function startDesk(): Promise<Desk> {
       }
       desk.heard.push({ route, body });
       const handler = desk.routes[route];
-      const [status, answer] = handler
+      const reply = handler
         ? await handler({ body, auth: req.headers.authorization })
         : refusal(404, "not_found", "Not here.");
+      if (reply === DROP) {
+        req.socket.destroy();
+        return;
+      }
+      const [status, answer] = reply;
       res.writeHead(status, { "Content-Type": "application/json" });
       res.end(answer === undefined ? "" : JSON.stringify(answer));
     });

@@ -41,9 +41,10 @@ export function CodeStep({ pending, mode, onMode, onBack, onEnded }: CodeStepPro
         onEnded(sentence);
         return;
       }
-      // The ticket still holds: empty the box so the next code goes straight in.
       setMessage(sentence);
-      setCode("");
+      // A code the service judged is spent: empty the box so the next one goes straight in. One
+      // that never reached the service was not judged, so it stays for another press of Verify.
+      if (!isDeskError(err) || err.code !== "offline") setCode("");
       box.current?.focus();
     } finally {
       setBusy(false);

@@ -2,7 +2,8 @@ import { act, fireEvent, render, screen } from "@testing-library/react";
 import { beforeEach, describe, expect, it } from "vitest";
 import { Root } from "../root";
 import { getSession } from "../session";
-import { deskPerFile, openWindow, refusal, type Desk, tenant, until } from "../frame.fixture";
+import { OFFLINE_SENTENCE } from "../../api/client";
+import { DROP, deskPerFile, openWindow, refusal, type Desk, tenant, until } from "../frame.fixture";
 import { businessLine } from "./Picker";
 
 const w = deskPerFile();
@@ -114,6 +115,15 @@ describe("the code step", () => {
       .filter((h) => h.route === "POST /api/desk/v1/auth/login/verify")
       .map((h) => h.body);
     expect(sent.map((b) => b.challenge)).toEqual(["ch-1", "ch-1"]);
+  });
+
+  it("keeps a code that never reached the service, with the client's sentence", async () => {
+    w.desk.routes["POST /api/desk/v1/auth/login/verify"] = () => DROP;
+    fireEvent.change(codeBox(), { target: { value: "111111" } });
+    await act(async () => fireEvent.click(verify()));
+    expect((await screen.findByRole("alert")).textContent).toBe(OFFLINE_SENTENCE);
+    expect(codeBox().value).toBe("111111");
+    expect(verify().disabled).toBe(false);
   });
 
   it("goes back to the password with the sentence when the ticket is gone, keeping the account", async () => {
