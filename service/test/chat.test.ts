@@ -233,7 +233,7 @@ describe("team chat: starting and members", () => {
 
   it.each<[string, string, Obj, number]>([
     ["a direct chat with yourself", "direct", { person_id: "p-olivia" }, 400],
-    ["a direct chat with somebody who can't sign in", "direct", { person_id: "p-priya" }, 409],
+    ["a direct chat with somebody who can't sign in", "direct", { person_id: "p-alex" }, 409],
     ["a group of one other", "group", { person_ids: ["p-sam"], name: null }, 400],
     ["a team the person is not in", "team", { queue_id: "t-billing" }, 403],
     ["a team that doesn't exist", "team", { queue_id: "t-none" }, 404],

@@ -329,6 +329,11 @@ describe("recipients", () => {
 
   it("offers only signed-in coworkers in chat", async () => {
     const res = await s.h.call("GET", `${T}/recipients?mode=chat`, { token: s.owner });
-    expect(res.body.people.map((p: Thread) => p.name)).toEqual(["Sam Rivera"]);
+    expect(res.body.people.map((p: Thread) => p.name)).toEqual([
+      "Sam Rivera",
+      "Dr. Priya Lee",
+      "Jordan Kim",
+      "Casey Nguyen",
+    ]);
   });
 });

@@ -1,3 +1,4 @@
+import { randomBytes } from "node:crypto";
 import { seedHash } from "../identity/passwords.js";
 import { emptyBusiness } from "../state/store.js";
 import { GRANTS, type Grant, type Person, type State, type Team, type Tenant } from "../state/types.js";
@@ -79,6 +80,17 @@ const person = (p: Partial<Person> & Pick<Person, "id" | "name" | "extension">):
   ...p,
 });
 
+/** A password made afresh in every process, so no colleague account can be signed in to here. */
+const NOBODY_KNOWS = randomBytes(24).toString("base64");
+
+/** Colleagues with a Velmaro account of their own: id, name, username. */
+const COLLEAGUES = [
+  ["u-priya", "Dr. Priya Lee", "priya.lee"],
+  ["u-jordan", "Jordan Kim", "jordan.kim"],
+  ["u-casey", "Casey Nguyen", "casey.nguyen"],
+  ["u-rosa", "Rosa Alvarez", "rosa.alvarez"],
+] as const;
+
 const harbor: Tenant = {
   id: HARBOR,
   name: "Harbor Dental Care",
@@ -127,6 +139,20 @@ export const seedAccounts: Seed = (state: State) => {
     });
   }
 
+  // Colleagues who chat with the demo people sign in to Velmaro on their own computers: they have
+  // accounts, but no password anybody knows, so only the four demo people can sign in here.
+  for (const [id, name, username] of COLLEAGUES) {
+    state.users.push({
+      id,
+      email: `${username}@demo.velmaro.test`,
+      username,
+      name,
+      passwordHash: seedHash(NOBODY_KNOWS),
+      disabled: false,
+      mfa: null,
+    });
+  }
+
   const a = emptyBusiness({ ...harbor });
   a.people = [
     person({
@@ -150,13 +176,21 @@ export const seedAccounts: Seed = (state: State) => {
     person({
       id: "p-priya",
       name: "Dr. Priya Lee",
+      userId: "u-priya",
       extension: "103",
       role: "admin",
       title: "Dentist",
       mobile: "+12395550191",
     }),
-    person({ id: "p-jordan", name: "Jordan Kim", extension: "104", title: "Hygienist" }),
-    person({ id: "p-casey", name: "Casey Nguyen", extension: "105", role: "frontdesk", title: "Billing" }),
+    person({ id: "p-jordan", name: "Jordan Kim", extension: "104", title: "Hygienist", userId: "u-jordan" }),
+    person({
+      id: "p-casey",
+      name: "Casey Nguyen",
+      extension: "105",
+      role: "frontdesk",
+      title: "Billing",
+      userId: "u-casey",
+    }),
   ];
   a.teams = [
     team("t-front", "Front desk", "600", ["p-olivia", "p-sam", "p-casey"]),
@@ -184,7 +218,13 @@ export const seedAccounts: Seed = (state: State) => {
       title: "Dispatcher",
     }),
     person({ id: "p-mike", name: "Mike Dunn", extension: "203", title: "Plumber", mobile: "+13125550192" }),
-    person({ id: "p-rosa", name: "Rosa Alvarez", extension: "204", title: "Heating technician" }),
+    person({
+      id: "p-rosa",
+      name: "Rosa Alvarez",
+      extension: "204",
+      title: "Heating technician",
+      userId: "u-rosa",
+    }),
   ];
   b.teams = [team("t-dispatch", "Dispatch", "700", ["p-taylor", "p-rosa", "p-olivia-lk"])];
 
