@@ -73,6 +73,14 @@ test("at 380 px: four tabs and More, whose sheet lists the rest in their groups"
   await page.screenshot({ path: info.outputPath("more-380.png") });
   await page.keyboard.press("Escape");
   await expect(sheet).toHaveCount(0);
+  await expect(bar.getByRole("button", { name: /^More/ })).toBeFocused();
+
+  // A press on the dimmed backdrop closes it too, and focus still goes back to More.
+  await bar.getByRole("button", { name: /^More/ }).click();
+  await expect(sheet).toBeVisible();
+  await page.mouse.click(190, 60);
+  await expect(sheet).toHaveCount(0);
+  await expect(bar.getByRole("button", { name: /^More/ })).toBeFocused();
 
   await bar.getByRole("button", { name: /^More/ }).click();
   await sheet.getByRole("button", { name: "Business hours" }).click();

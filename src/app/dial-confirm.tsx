@@ -1,5 +1,5 @@
 import { useEffect, useRef, useState, type ReactNode } from "react";
-import { useModal } from "./modal";
+import { closeOnBackdrop, useModal } from "./modal";
 import { useSession } from "./session";
 import type { TelTarget } from "./tel";
 import { dial } from "../api/dial";
@@ -95,7 +95,7 @@ export function DialConfirm({ target, onClose }: { target: TelTarget; onClose: (
   }
 
   return (
-    <div className="backdrop" ref={backdrop} onMouseDown={(e) => e.target === e.currentTarget && onClose()}>
+    <div className="backdrop" ref={backdrop} onMouseDown={closeOnBackdrop(onClose)}>
       <div
         ref={surface}
         className="dialog dial-confirm"

@@ -1,4 +1,4 @@
-import { useEffect, useRef, type RefObject } from "react";
+import { useEffect, useRef, type MouseEvent, type RefObject } from "react";
 
 export interface ModalOptions {
   /** The surface: the dialog, sheet or menu itself. */
@@ -125,6 +125,19 @@ function inertOutside(surface: HTMLElement, keep: HTMLElement | null): HTMLEleme
     node = node.parentElement;
   }
   return changed;
+}
+
+/**
+ * The backdrop's press handler: a press on the dimmed backdrop itself (not on the surface) closes.
+ * The press's own focus change is cancelled, or it would land on the page after focus went back to
+ * where it was before opening.
+ */
+export function closeOnBackdrop(onClose: () => void): (e: MouseEvent<HTMLElement>) => void {
+  return (e) => {
+    if (e.target !== e.currentTarget) return;
+    e.preventDefault();
+    onClose();
+  };
 }
 
 /**

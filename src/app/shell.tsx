@@ -13,7 +13,7 @@ import {
   type AreaKey,
   type ShownGroup,
 } from "./areas";
-import { useModal, modalOpen } from "./modal";
+import { closeOnBackdrop, useModal, modalOpen } from "./modal";
 import { ON_OFF, PREF_KEYS, usePref } from "./prefs";
 import { useWindowWidth } from "./tiers";
 import { useUpdates, installUpdate } from "./update";
@@ -317,7 +317,7 @@ function MoreSheet({ groups, counts, current, go, onClose }: MoreSheetProps) {
   const backdrop = useRef<HTMLDivElement>(null);
   useModal({ ref: sheet, open: true, onClose, backdrop });
   return (
-    <div className="backdrop" ref={backdrop} onMouseDown={(e) => e.target === e.currentTarget && onClose()}>
+    <div className="backdrop" ref={backdrop} onMouseDown={closeOnBackdrop(onClose)}>
       <div
         className="sheet more-sheet"
         ref={sheet}
