@@ -1484,3 +1484,147 @@ describe("every route the client calls answers what it relies on", () => {
     expect(contract(res.body, row.fields ?? {})).toEqual([]);
   });
 });
+
+const isMp3 = (b: Buffer) =>
+  b.subarray(0, 3).toString("latin1") === "ID3" || (b[0] === 0xff && (b[1] & 0xe0) === 0xe0);
+const isPdf = (b: Buffer) => b.subarray(0, 5).toString("latin1") === "%PDF-";
+const isPng = (b: Buffer) =>
+  b.subarray(0, 8).equals(Buffer.from([0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a]));
+
+describe("media answers are real files, not placeholders", () => {
+  it.each<[string, string, string, (b: Buffer) => boolean]>([
+    ["a call recording", "GET", `${T}/calls/{recorded}/recording`, isMp3],
+    ["a voicemail", "GET", `${T}/voicemails/{vm}/audio?format=mp3`, isMp3],
+    ["a spoken greeting", "POST", `${T}/greeting/preview`, isMp3],
+    ["a fax", "GET", `${T}/faxes/{fax}/pdf`, isPdf],
+    ["a text's picture", "GET", `${T}/messages/{text}/media/0`, isPng],
+  ])("%s", async (_what, method, path, looksRight) => {
+    const res = await fetch(s.h.base + fill(path), {
+      method,
+      headers: { Authorization: `Bearer ${s.owner}`, "Content-Type": "application/json" },
+      body: method === "POST" ? JSON.stringify({ text: "Thanks for calling Harbor Dental." }) : undefined,
+    });
+    expect(res.status).toBe(200);
+    const bytes = Buffer.from(await res.arrayBuffer());
+    expect(bytes.length).toBeGreaterThan(100);
+    expect(looksRight(bytes)).toBe(true);
+  });
+});
+
+describe("a person without the grant is refused in every family", () => {
+  // the agent holds only calls.view_own, messages.view and contacts.view
+  it.each<[string, string, string, unknown?]>([
+    ["faxes", "GET", "/faxes"],
+    ["phones", "GET", "/devices"],
+    ["people", "POST", "/people/create", { name: "X", email: "", mobile: "", extension: "", role: "user" }],
+    ["hours", "PUT", "/hours", { weekly: [], timezone: "UTC", special_dates: [] }],
+    ["forwarding", "POST", "/forwarding/start", { to: "(239) 555-0190", name: "", until: "" }],
+    ["analytics", "GET", "/analytics?range=7d"],
+    ["phone system", "GET", "/phone-system"],
+    ["calendar", "GET", "/calendar?view=week"],
+    ["providers", "GET", "/providers"],
+    ["contact files", "POST", "/contacts/import", { step: "analyse", text: "a\n1", options: null }],
+    ["calls: dialling", "POST", "/calls/dial", { to: "+12395550142" }],
+    ["calls: recordings", "GET", "/calls/{recorded}/recording"],
+    ["live calls", "POST", "/live-calls/take", { call_id: "{live}", extension_id: null }],
+    [
+      "text line access",
+      "PUT",
+      "/messages/lines/{line}/access",
+      { user_id: "u-agent", view: true, send: true, manage: true },
+    ],
+  ])("%s", async (_family, method, path, body) => {
+    const res = await s.h.call(method, fill(T + path), {
+      token: s.agent,
+      body: body === undefined ? undefined : JSON.parse(fill(JSON.stringify(body))),
+    });
+    expect(res.status, res.text).toBe(403);
+    expect(refusal(res).code).toBe("permission_denied");
+  });
+
+  it("an own-scope person sees only their own calls, and not another's by its id", async () => {
+    const mine = (await s.h.call("GET", `${T}/calls`, { token: s.agent })).body;
+    expect(mine.scope).toBe("own");
+    const all = (await s.h.call("GET", `${T}/calls`, { token: s.owner })).body.calls as Json[];
+    const seen = new Set((mine.calls as Json[]).map((c) => c.id));
+    const other = must(all.find((c) => !seen.has(c.id)));
+    expect(seen.size).toBeGreaterThan(0);
+    expect(seen.size).toBeLessThan(all.length);
+    const res = await s.h.call("GET", `${T}/calls/${other.id}`, { token: s.agent });
+    expect(res.status).toBe(404);
+    refusal(res);
+  });
+});
+
+describe("hostile input never breaks the service", () => {
+  // A small seeded generator, so a failure can be replayed from the seed in its message.
+  const rng = (seed: number) => () => {
+    seed = (seed * 1103515245 + 12345) & 0x7fffffff;
+    return seed / 0x7fffffff;
+  };
+  const HOSTILE: unknown[] = [
+    null,
+    true,
+    -1,
+    1e308,
+    "",
+    " ",
+    "x".repeat(5000),
+    "../../etc/passwd",
+    "'; DROP TABLE calls; --",
+    "<script>alert(1)</script>",
+    "\u0000\uffff\ud800",
+    [],
+    [null, 1, "a"],
+    {},
+    { __proto__: { admin: true } },
+    { constructor: { prototype: { polluted: true } } },
+  ];
+  const RAW = ["{", "[1,2", "null", "\u0000", '{"a":' + "[".repeat(5000), "not json at all", "0"];
+  const PATHS = [
+    (p: string) => p,
+    (p: string) => p.replace(/\/[^/?]+(\?|$)/, "/..%2f..%2fsecret$1"),
+    (p: string) => p.replace(/\/[^/?]+(\?|$)/, "/%00$1"),
+    (p: string) => p.replace(/\/[^/?]+(\?|$)/, `/${"z".repeat(3000)}$1`),
+    (p: string) => p.replace(/\/[^/?]+(\?|$)/, "/%E0%A4%A$1"),
+    (p: string) => `${p}${p.includes("?") ? "&" : "?"}range=%ff&show[]=x&q=${"%25".repeat(200)}`,
+    (p: string) => p.replace("/t/harbor-dental", "/t/..%2Fharbor-dental"),
+  ];
+
+  it("answers every route's mangled requests with a 4xx sentence or success, and stays up", async () => {
+    const seed = Date.now() % 100_000;
+    const random = rng(seed);
+    const pick = <V>(list: readonly V[]): V => list[Math.floor(random() * list.length)];
+    const until = Date.now() + 4000;
+    let sent = 0;
+    while (Date.now() < until) {
+      const [n, row] = pick(ROUTES);
+      const path = pick(PATHS)(fill(row.path));
+      const method = random() < 0.85 ? row.method : pick(["GET", "POST", "PUT", "PATCH", "DELETE"]);
+      let raw: string;
+      const base = typeof row.body === "object" && row.body ? (row.body as Json) : {};
+      const roll = random();
+      if (roll < 0.3) raw = pick(RAW);
+      else if (roll < 0.5) raw = JSON.stringify(pick(HOSTILE));
+      else {
+        const body: Json = { ...base };
+        for (const key of Object.keys(body)) if (random() < 0.5) body[key] = pick(HOSTILE);
+        if (random() < 0.3) body[pick(["__proto__", "constructor", "extra"])] = pick(HOSTILE);
+        raw = JSON.stringify(body);
+      }
+      const res = await s.h.call(method, path, {
+        token: random() < 0.9 ? s.owner : "forged-token",
+        raw: method === "GET" ? undefined : raw,
+        headers: { "Content-Type": random() < 0.9 ? "application/json" : "text/plain" },
+      });
+      const what = `#${n} ${method} ${path.slice(0, 120)} ${raw.slice(0, 80)} (seed ${seed})`;
+      expect(res.status, what).toBeLessThan(500);
+      if (res.status >= 400 && res.headers.get("content-type")?.includes("json")) refusal(res);
+      sent++;
+    }
+    expect(sent).toBeGreaterThan(20);
+    expect((await s.h.call("GET", "/healthz")).status).toBe(200);
+    expect(({} as Json).admin).toBeUndefined();
+    expect(({} as Json).polluted).toBeUndefined();
+  }, 20_000);
+});
