@@ -213,12 +213,23 @@ describe("the business picker", () => {
     w.host = await openWindow(w.desk, { tenants: [] });
     render(<Root />);
     expect(await screen.findByText("No businesses on this account")).toBeTruthy();
+    // Nothing to pick: the keyboard starts at the way out.
+    expect(document.activeElement?.textContent).toBe("Sign out");
     expect(screen.getByText("Whoever set up your account can add you to one.")).toBeTruthy();
     // The caption's power button and the quiet one under the list both sign out.
     expect(screen.getAllByRole("button", { name: "Sign out" })).toHaveLength(2);
     await act(async () => screen.getAllByRole("button", { name: "Sign out" })[1].click());
     expect(await screen.findByRole("heading", { name: "Sign in" })).toBeTruthy();
     expect(screen.queryByRole("status")?.textContent ?? "").not.toContain("session ended");
+  });
+
+  it("puts the focus on the first business, so the keyboard starts there", async () => {
+    w.host = await openWindow(w.desk, {
+      tenants: [tenant("biz", "Harbor Dental"), tenant("two", "Lakeside Plumbing")],
+    });
+    render(<Root />);
+    await screen.findByRole("heading", { name: "Choose a business" });
+    expect(document.activeElement?.textContent).toContain("Harbor Dental");
   });
 
   it.each([
