@@ -13,25 +13,17 @@
 
 #include "core/case_name.h"
 #include "core/update_rules.h"
+#include "core/update_test_files.h"
 
 namespace velmaro {
 namespace {
 
 namespace fs = std::filesystem;
 
-std::string read_text(const fs::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
-void write_text(const fs::path& file, std::string_view text) {
-  std::ofstream out(file, std::ios::binary | std::ios::trunc);
-  out << text;
-}
-
-std::string quoted(const fs::path& path) { return "'" + path.string() + "'"; }
+using testing::read_file;
+using testing::run_quietly;
+using testing::shell_quoted;
+using testing::write_file;
 
 // Keys and signatures made by Debian's own minisign at test time, so the parser is held to what
 // the real tool writes rather than to our idea of it.
@@ -41,7 +33,7 @@ class MinisignTool : public ::testing::Test {
     dir_ = fs::temp_directory_path() / ("velmaro-minisign-" + std::to_string(::getpid()));
     fs::remove_all(dir_);
     fs::create_directories(dir_);
-    if (std::system("command -v minisign >/dev/null 2>&1") != 0) {
+    if (!testing::minisign_installed()) {
       tool_missing_ = true;
       return;
     }
@@ -49,8 +41,8 @@ class MinisignTool : public ::testing::Test {
     make_key("stranger");
     std::string installer;
     for (int i = 0; i < 200000; ++i) installer += static_cast<char>('A' + (i * 7) % 26);
-    write_text(dir_ / "installer", installer);
-    write_text(dir_ / "empty", "");
+    write_file(dir_ / "installer", installer);
+    write_file(dir_ / "empty", "");
     sign("release", "installer", "installer.minisig", "version:0.2.0", false);
     sign("release", "installer", "installer.legacy.minisig", "version:0.2.0", true);
     sign("stranger", "installer", "installer.stranger.minisig", "version:0.2.0", false);
@@ -64,26 +56,23 @@ class MinisignTool : public ::testing::Test {
   }
 
   static void make_key(const std::string& name) {
-    run("minisign -G -W -p " + quoted(dir_ / (name + ".pub")) + " -s " + quoted(dir_ / (name + ".key")));
+    run_quietly("minisign -G -W -p " + shell_quoted(dir_ / (name + ".pub")) + " -s " +
+                shell_quoted(dir_ / (name + ".key")));
   }
 
   static void sign(const std::string& key, const std::string& file, const std::string& out, const std::string& comment,
                    bool legacy) {
-    run("minisign -S " + std::string(legacy ? "-l " : "") + "-s " + quoted(dir_ / (key + ".key")) + " -m " +
-        quoted(dir_ / file) + " -x " + quoted(dir_ / out) + " -t '" + comment + "'");
-  }
-
-  static void run(const std::string& command) {
-    ASSERT_EQ(std::system((command + " >/dev/null 2>&1 </dev/null").c_str()), 0) << command;
+    run_quietly("minisign -S " + std::string(legacy ? "-l " : "") + "-s " + shell_quoted(dir_ / (key + ".key")) +
+                " -m " + shell_quoted(dir_ / file) + " -x " + shell_quoted(dir_ / out) + " -t '" + comment + "'");
   }
 
   static minisign::PublicKey key(const std::string& name) {
-    const auto parsed = minisign::parse_public_key(read_text(dir_ / (name + ".pub")));
+    const auto parsed = minisign::parse_public_key(read_file(dir_ / (name + ".pub")));
     EXPECT_TRUE(parsed) << parsed.error().sentence;
     return parsed.value_or({});
   }
 
-  static std::string text(const std::string& name) { return read_text(dir_ / name); }
+  static std::string text(const std::string& name) { return read_file(dir_ / name); }
   static fs::path path(const std::string& name) { return dir_ / name; }
 
   static std::vector<std::uint8_t> bytes(const std::string& name) {
@@ -93,8 +82,8 @@ class MinisignTool : public ::testing::Test {
 
   static std::string base64(const std::string& name) {
     const fs::path out = dir_ / (name + ".b64");
-    EXPECT_EQ(std::system(("base64 -w0 " + quoted(dir_ / name) + " > " + quoted(out)).c_str()), 0);
-    return read_text(out);
+    run_quietly("base64 -w0 " + shell_quoted(dir_ / name) + " > " + shell_quoted(out));
+    return read_file(out);
   }
 
   static inline fs::path dir_;
@@ -187,29 +176,29 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         Refusal{"signed_with_another_key",
                 [](std::string& s, std::string&, std::string&) {
-                  s = read_text(MinisignTool::path("installer.stranger.minisig"));
+                  s = read_file(MinisignTool::path("installer.stranger.minisig"));
                 },
                 "another key"},
         Refusal{"checked_against_another_key", [](std::string&, std::string&, std::string& k) { k = "stranger"; },
                 "another key"},
         Refusal{"tampered_file",
                 [](std::string&, std::string& f, std::string&) {
-                  std::string bytes = read_text(MinisignTool::path("installer"));
+                  std::string bytes = read_file(MinisignTool::path("installer"));
                   bytes[bytes.size() / 2] ^= 0x01;
-                  write_text(MinisignTool::path("installer.tampered"), bytes);
+                  write_file(MinisignTool::path("installer.tampered"), bytes);
                   f = "installer.tampered";
                 },
                 "does not match the downloaded file"},
         Refusal{"file_cut_short",
                 [](std::string&, std::string& f, std::string&) {
-                  const std::string bytes = read_text(MinisignTool::path("installer"));
-                  write_text(MinisignTool::path("installer.short"), bytes.substr(0, bytes.size() - 1));
+                  const std::string bytes = read_file(MinisignTool::path("installer"));
+                  write_file(MinisignTool::path("installer.short"), bytes.substr(0, bytes.size() - 1));
                   f = "installer.short";
                 },
                 "does not match the downloaded file"},
         Refusal{"legacy_form",
                 [](std::string& s, std::string&, std::string&) {
-                  s = read_text(MinisignTool::path("installer.legacy.minisig"));
+                  s = read_file(MinisignTool::path("installer.legacy.minisig"));
                 },
                 "legacy form"},
         Refusal{"trusted_comment_edited",

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "core/json_input.h"
+#include "core/update_test_files.h"
 
 namespace velmaro::linux_host {
 namespace {
@@ -27,19 +28,10 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
-std::string read_file(const fs::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
-void write_file(const fs::path& file, std::string_view bytes) {
-  std::ofstream out(file, std::ios::binary | std::ios::trunc);
-  out << bytes;
-}
-
-std::string shell_quoted(const fs::path& path) { return "'" + path.string() + "'"; }
+using velmaro::testing::read_file;
+using velmaro::testing::run_quietly;
+using velmaro::testing::shell_quoted;
+using velmaro::testing::write_file;
 
 // A plain HTTP server on the loopback, answering each path with a fixed status and body. A
 // status of 0 never answers, for the time limit.
@@ -135,9 +127,11 @@ class LinuxUpdaterTest : public ::testing::Test {
     fs::remove_all(dir_);
     fs::create_directories(dir_ / "app");
     fs::create_directories(dir_ / "release");
-    ASSERT_EQ(std::system("command -v minisign >/dev/null 2>&1"), 0) << "minisign is not installed (scripts/setup.sh)";
-    run("minisign -G -W -p " + shell_quoted(dir_ / "release.pub") + " -s " + shell_quoted(dir_ / "release.key"));
-    run("minisign -G -W -p " + shell_quoted(dir_ / "stranger.pub") + " -s " + shell_quoted(dir_ / "stranger.key"));
+    ASSERT_TRUE(velmaro::testing::minisign_installed()) << "minisign is not installed (scripts/setup.sh)";
+    run_quietly("minisign -G -W -p " + shell_quoted(dir_ / "release.pub") + " -s " +
+                shell_quoted(dir_ / "release.key"));
+    run_quietly("minisign -G -W -p " + shell_quoted(dir_ / "stranger.pub") + " -s " +
+                shell_quoted(dir_ / "stranger.key"));
     fs::copy_file("/bin/true", program());
     fs::permissions(program(), fs::perms(0755), fs::perm_options::replace);
     original_ = read_file(program());
@@ -148,10 +142,6 @@ class LinuxUpdaterTest : public ::testing::Test {
     fs::remove_all(dir_, ignored);
   }
 
-  static void run(const std::string& command) {
-    ASSERT_EQ(std::system(("{ " + command + "; } >/dev/null 2>&1 </dev/null").c_str()), 0) << command;
-  }
-
   fs::path program() const { return dir_ / "app" / "velmaro-desk"; }
   fs::path cache() const { return dir_ / "cache" / "com.velmaro.desk" / "updates"; }
 
@@ -160,9 +150,9 @@ class LinuxUpdaterTest : public ::testing::Test {
              const std::string& comment = "") {
     const fs::path served = dir_ / "release" / file.filename();
     if (file != served) fs::copy_file(file, served, fs::copy_options::overwrite_existing);
-    run("minisign -S -s " + shell_quoted(dir_ / (key + ".key")) + " -m " + shell_quoted(served) + " -x " +
-        shell_quoted(served.string() + ".minisig") + " -t '" + (comment.empty() ? "version:" + version : comment) +
-        "'");
+    run_quietly("minisign -S -s " + shell_quoted(dir_ / (key + ".key")) + " -m " + shell_quoted(served) + " -x " +
+                shell_quoted(served.string() + ".minisig") + " -t '" +
+                (comment.empty() ? "version:" + version : comment) + "'");
     const std::string signature = read_file(served.string() + ".minisig");
     feed_.answer("/files/" + served.filename().string(), {200, read_file(served)});
     const json record{
@@ -178,6 +168,17 @@ class LinuxUpdaterTest : public ::testing::Test {
   LinuxUpdater updater(const std::string& key = "release") {
     return LinuxUpdater(UpdaterSettings{feed_.origin() + "/desk/update/{{target}}/{{arch}}/{{current_version}}",
                                         read_file(dir_ / (key + ".pub")), "0.1.0", "x86_64", cache(), program()});
+  }
+
+  // Offers `file` as 0.1.1, which must be found, fetched and verified; the install's verdict.
+  Status install_release(const fs::path& file) {
+    offer("0.1.1", file);
+    auto u = updater();
+    const auto look = u.check(30s);
+    EXPECT_TRUE(look && look.value());
+    const Status fetched = u.download("0.1.1");
+    EXPECT_TRUE(fetched) << fetched.error().sentence;
+    return u.install("0.1.1");
   }
 
   std::vector<std::string> files_in(const fs::path& folder) const {
@@ -226,12 +227,8 @@ TEST_F(LinuxUpdaterTest, FindsFetchesVerifiesAndReplacesTheProgramAtomically) {
 }
 
 TEST_F(LinuxUpdaterTest, AGzipReleaseIsUnpackedOnInstall) {
-  run("gzip -c /bin/false > " + shell_quoted(dir_ / "velmaro-desk.gz"));
-  offer("0.1.1", dir_ / "velmaro-desk.gz");
-  auto u = updater();
-  ASSERT_TRUE(u.check(30s));
-  ASSERT_TRUE(u.download("0.1.1"));
-  const Status installed = u.install("0.1.1");
+  run_quietly("gzip -c /bin/false > " + shell_quoted(dir_ / "velmaro-desk.gz"));
+  const Status installed = install_release(dir_ / "velmaro-desk.gz");
   ASSERT_TRUE(installed) << installed.error().sentence;
   EXPECT_EQ(read_file(program()), read_file("/bin/false"));
 }
@@ -294,11 +291,7 @@ TEST_F(LinuxUpdaterTest, ABuildWithoutAKeyVerifiesNothing) {
 
 TEST_F(LinuxUpdaterTest, ASignedFileThatIsNotAProgramForThisComputerLeavesTheRunningCopy) {
   write_file(dir_ / "notes.txt", "not a program at all\n");
-  offer("0.1.1", dir_ / "notes.txt");
-  auto u = updater();
-  ASSERT_TRUE(u.check(30s));
-  ASSERT_TRUE(u.download("0.1.1"));
-  const Status installed = u.install("0.1.1");
+  const Status installed = install_release(dir_ / "notes.txt");
   ASSERT_FALSE(installed);
   EXPECT_EQ(installed.error().sentence,
             "The update is not a program for this computer (x86_64), so it was not installed.");
@@ -307,12 +300,8 @@ TEST_F(LinuxUpdaterTest, ASignedFileThatIsNotAProgramForThisComputerLeavesTheRun
 }
 
 TEST_F(LinuxUpdaterTest, ADamagedGzipReleaseLeavesTheRunningCopy) {
-  run("gzip -c /bin/false | head -c 2000 > " + shell_quoted(dir_ / "cut.gz"));
-  offer("0.1.1", dir_ / "cut.gz");
-  auto u = updater();
-  ASSERT_TRUE(u.check(30s));
-  ASSERT_TRUE(u.download("0.1.1"));
-  const Status installed = u.install("0.1.1");
+  run_quietly("gzip -c /bin/false | head -c 2000 > " + shell_quoted(dir_ / "cut.gz"));
+  const Status installed = install_release(dir_ / "cut.gz");
   ASSERT_FALSE(installed);
   EXPECT_EQ(installed.error().sentence, "The update could not be unpacked: it ends too soon.");
   EXPECT_EQ(read_file(program()), original_);
