@@ -21,7 +21,8 @@ export function BrowserWait({ provider, url, onCancel }: BrowserWaitProps) {
         Waiting for you to finish…
       </p>
       <div className="signin-actions">
-        <button type="button" className="btn" onClick={onCancel}>
+        {/* The provider button that led here is gone; the keyboard starts at the way back. */}
+        <button type="button" className="btn" onClick={onCancel} autoFocus>
           Cancel
         </button>
         <button

@@ -181,6 +181,7 @@ describe("the browser sign-in", () => {
       screen.getByText("Sign in with Google in the page that opened, then press Continue there."),
     ).toBeTruthy();
     expect(screen.getByRole("status").textContent).toContain("Waiting for you to finish…");
+    expect(document.activeElement).toBe(screen.getByRole("button", { name: "Cancel" }));
     await until(() => w.host!.sent("page_open").length === 1, "the start page");
     const again = screen.getByRole("button", { name: "Open the page again" }) as HTMLButtonElement;
     await until(() => !again.disabled, "the page address");
