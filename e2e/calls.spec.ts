@@ -82,27 +82,25 @@ test.describe("the list", () => {
   test("the row player fetches on the first press only and plays the real recording", async ({ page }) => {
     await openCalls(page);
     const asked = recordingRequests(page);
-    const play = page
-      .getByRole("button", { name: "Play the recording of the call with Maria Lopez" })
-      .first();
-    await expect(play).toBeVisible();
+    const row = page.getByRole("row", { name: "Details of the call with Maria Lopez" }).nth(1);
+    const button = row.getByRole("button", { name: /the recording of the call with Maria Lopez$/ });
+    const readout = row.locator(".row-player-time");
+    await expect(button).toHaveAccessibleName("Play the recording of the call with Maria Lopez");
     expect(asked).toHaveLength(0);
 
-    await play.click();
-    const pause = page.getByRole("button", { name: "Pause the recording of the call with Maria Lopez" });
-    await expect(pause).toBeVisible();
+    await button.click();
+    await expect(button).toHaveAccessibleName("Pause the recording of the call with Maria Lopez", {
+      timeout: 10_000,
+    });
     // The readout moves only while Chromium really plays the MP3.
-    const readout = pause.locator("xpath=following-sibling::span");
-    await expect(readout).not.toHaveText(/^0:00 \//, { timeout: 5_000 });
-    await pause.click();
-    await expect(
-      page.getByRole("button", { name: "Play the recording of the call with Maria Lopez" }).first(),
-    ).toBeVisible();
-    await page
-      .getByRole("button", { name: "Play the recording of the call with Maria Lopez" })
-      .first()
-      .click();
+    await expect(readout).not.toHaveText(/^0:00 \//, { timeout: 10_000 });
+    await button.click();
+    await expect(button).toHaveAccessibleName("Play the recording of the call with Maria Lopez");
+    await button.click();
+    await expect(button).toHaveAccessibleName("Pause the recording of the call with Maria Lopez");
     expect(asked).toHaveLength(1);
+    // Pressing on the player never opens the call.
+    await expect(page.getByRole("region", { name: "Call", exact: true })).toHaveCount(0);
   });
 
   test("Export writes the searched rows to one calls.csv with the columns in order", async ({ page }) => {

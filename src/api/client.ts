@@ -31,6 +31,11 @@ export function isDeskError(err: unknown): err is DeskError {
   return err instanceof DeskError;
 }
 
+/** The sentence to show for a failure: the service's own, else the screen's fallback for one that carries none. */
+export function sentenceOf(err: unknown, fallback: string): string {
+  return isDeskError(err) && err.message ? err.message : fallback;
+}
+
 const PREFIX = "/api/desk/v1/";
 const ENCODED_ESCAPES = /%2f|%5c|%2e/i;
 

@@ -7,7 +7,7 @@ import {
   getRecording,
   type CallDetailResponse,
 } from "../../api/calls";
-import { isDeskError } from "../../api/client";
+import { sentenceOf } from "../../api/client";
 import { getContacts } from "../../api/contacts";
 import { openDial, openFor } from "../../app/frame";
 import { modalOpen } from "../../app/modal";
@@ -17,6 +17,7 @@ import { AudioPlayer, RecordingNone } from "../../ui/audio/AudioPlayer";
 import { recordingFileName } from "../../ui/audio/download";
 import { RECORDING_BARS } from "../../ui/audio/rules";
 import { Avatar } from "../../ui/avatar";
+import { DetailHero, DetailPane } from "../../ui/detail-pane";
 import { ContactForm } from "../../ui/contact-form/ContactForm";
 import { fileSafe, saveBlob } from "../../ui/files";
 import { phone, plainClassification } from "../../ui/format";
@@ -50,9 +51,6 @@ const LOAD_FALLBACK = "That call could not be loaded.";
 const ACTION_FALLBACK = "That did not work.";
 const DOWNLOAD_FALLBACK = "The recording could not be downloaded.";
 export const WRITEUP_POLL_MS = 10_000;
-
-const sentence = (err: unknown, fallback: string) =>
-  isDeskError(err) && err.message ? err.message : fallback;
 
 export interface CallDetailProps {
   id: string;
@@ -110,7 +108,7 @@ export function CallDetail({
         setLoadError(null);
       } catch (e) {
         // Later reads are quiet: the content stays and only the connection indicator moves.
-        if (alive.current && !quiet) setLoadError(sentence(e, LOAD_FALLBACK));
+        if (alive.current && !quiet) setLoadError(sentenceOf(e, LOAD_FALLBACK));
       }
     },
     [client, tenant, id],
@@ -155,37 +153,16 @@ export function CallDetail({
     };
   }, [client, tenant, farNumber, farNamed, mayLookUp]);
 
-  const head = (
-    <header className="call-head">
-      {mode === "page" ? (
-        <button type="button" className="btn btn-quiet btn-sm" onClick={onClose}>
-          <Icon id="i-back" size={14} />
-          Back to calls
-        </button>
-      ) : null}
-      <h2 className="call-head-title">Call</h2>
-      {mode === "pane" && (
-        <button
-          type="button"
-          className="btn btn-quiet btn-icon btn-sm"
-          aria-label="Close the call"
-          title="Close the call"
-          onClick={onClose}
-        >
-          <Icon id="i-close" size={16} />
-        </button>
-      )}
-    </header>
-  );
-
   const shell = (body: ReactNode) => (
-    <section
-      className={mode === "pane" ? "call-detail call-pane" : "call-detail call-page"}
-      aria-label="Call"
+    <DetailPane
+      mode={mode}
+      title="Call"
+      backLabel="Back to calls"
+      closeLabel="Close the call"
+      onClose={onClose}
     >
-      {head}
-      <div className="call-body">{body}</div>
-    </section>
+      {body}
+    </DetailPane>
   );
 
   if (!call || !far) {
@@ -225,7 +202,7 @@ export function CallDetail({
       setFlagging(false);
       afterAction(answer);
     } catch (e) {
-      if (alive.current) setErr(sentence(e, ACTION_FALLBACK));
+      if (alive.current) setErr(sentenceOf(e, ACTION_FALLBACK));
     } finally {
       if (alive.current) setFlagBusy(false);
     }
@@ -245,7 +222,7 @@ export function CallDetail({
         setErr(result.message || ACTION_FALLBACK);
       }
     } catch (e) {
-      if (alive.current) setErr(sentence(e, ACTION_FALLBACK));
+      if (alive.current) setErr(sentenceOf(e, ACTION_FALLBACK));
     } finally {
       if (alive.current) setFlagBusy(false);
     }
@@ -259,7 +236,7 @@ export function CallDetail({
       if (alive.current) afterAction(answer);
     } catch (e) {
       if (alive.current) {
-        setErr(sentence(e, ACTION_FALLBACK));
+        setErr(sentenceOf(e, ACTION_FALLBACK));
         setOk(null);
       }
     } finally {
@@ -275,7 +252,7 @@ export function CallDetail({
       const bytes = await getRecording(client, tenant, call.id);
       saveBlob(bytes, recordingFileName([fileSafe(far.title)], call.started_at, bytes.type));
     } catch (e) {
-      if (alive.current) setErr(sentence(e, DOWNLOAD_FALLBACK));
+      if (alive.current) setErr(sentenceOf(e, DOWNLOAD_FALLBACK));
     } finally {
       if (alive.current) setDownloading(false);
     }
@@ -283,20 +260,19 @@ export function CallDetail({
 
   return shell(
     <>
-      <div className="call-hero">
-        {far.named ? <Avatar name={far.title} size="lg" /> : <CallGlyph look={look} size={24} />}
-        <div className="call-hero-text">
-          <p className={far.named ? "call-title" : "call-title mono"}>{far.title}</p>
-          {far.named && far.number && <p className="call-number mono">{shownNumber}</p>}
-          <p className="call-badges">
-            <span className={c.arrow === "internal" ? "pill pill-info" : "pill"}>{c.direction_label}</span>
-            <OutcomeBadge label={c.outcome_label} tone={classificationTone(c.outcome_tone)} />
-          </p>
-          {c.note && <p className="call-class-note">{c.note}</p>}
-        </div>
-      </div>
+      <DetailHero
+        art={far.named ? <Avatar name={far.title} size="lg" /> : <CallGlyph look={look} size={24} />}
+      >
+        <p className={far.named ? "detail-title" : "detail-title mono"}>{far.title}</p>
+        {far.named && far.number && <p className="detail-sub mono">{shownNumber}</p>}
+        <p className="call-badges">
+          <span className={c.arrow === "internal" ? "pill pill-info" : "pill"}>{c.direction_label}</span>
+          <OutcomeBadge label={c.outcome_label} tone={classificationTone(c.outcome_tone)} />
+        </p>
+        {c.note && <p className="detail-sub">{c.note}</p>}
+      </DetailHero>
 
-      <div className="call-actions">
+      <div className="detail-actions">
         {callBack && call.can_call && (
           <button
             type="button"
@@ -351,14 +327,14 @@ export function CallDetail({
       )}
 
       {summary && (
-        <section className="call-section" aria-labelledby={`call-${call.id}-summary`}>
+        <section className="detail-section" aria-labelledby={`call-${call.id}-summary`}>
           <h3 id={`call-${call.id}-summary`}>
             <Icon id="i-spark" size={14} />
             AI summary
           </h3>
           {summary.kind === "summary" && (
             <>
-              <p className="call-prose">{summary.text}</p>
+              <p className="detail-prose">{summary.text}</p>
               {summary.items.length > 0 && (
                 <ul className="call-items">
                   {summary.items.map((item, i) => (
@@ -369,11 +345,11 @@ export function CallDetail({
             </>
           )}
           {summary.kind === "writing" && (
-            <p className="call-muted">Writing it up. It takes about as long as the call did.</p>
+            <p className="detail-muted">Writing it up. It takes about as long as the call did.</p>
           )}
           {summary.kind === "ask" && (
             <div className="call-writeup">
-              <p className="call-muted">{summary.line}</p>
+              <p className="detail-muted">{summary.line}</p>
               {summary.canAsk && (
                 <>
                   <button
@@ -406,7 +382,7 @@ export function CallDetail({
       )}
 
       {rec && (
-        <section className="call-section" aria-label="Recording">
+        <section className="detail-section" aria-label="Recording">
           <h3>Recording</h3>
           {rec.kind === "player" ? (
             <>
@@ -436,7 +412,7 @@ export function CallDetail({
       )}
 
       {(call.sentiment || curve.length > 0) && (
-        <section className="call-section" aria-label="Sentiment">
+        <section className="detail-section" aria-label="Sentiment">
           <h3>Sentiment</h3>
           {call.sentiment && (
             <p className={`calls-tone-${classificationTone(call.sentiment.tone)}`}>{call.sentiment.label}</p>
@@ -446,9 +422,9 @@ export function CallDetail({
       )}
 
       {((call.ai_fields?.length ?? 0) > 0 || call.captured_by) && (
-        <section className="call-section" aria-label="Extracted fields">
+        <section className="detail-section" aria-label="Extracted fields">
           <h3>Extracted fields</h3>
-          {call.captured_by && <p className="call-muted">{call.captured_by}</p>}
+          {call.captured_by && <p className="detail-muted">{call.captured_by}</p>}
           <dl className="call-facts">
             {(call.ai_fields ?? []).map((f, i) => (
               <div key={i}>
@@ -460,7 +436,7 @@ export function CallDetail({
         </section>
       )}
 
-      <section className="call-section" aria-label="Details">
+      <section className="detail-section" aria-label="Details">
         <h3>Details</h3>
         <dl className="call-facts">
           {detailFacts(call).map((f) => (
@@ -472,16 +448,16 @@ export function CallDetail({
         </dl>
       </section>
 
-      <section className="call-section" aria-label="What happened">
+      <section className="detail-section" aria-label="What happened">
         <h3>What happened</h3>
         {route.kind === "line" ? (
-          <p className="call-muted">{route.text}</p>
+          <p className="detail-muted">{route.text}</p>
         ) : (
           <ol className="call-route">
             {route.stops.map(({ stop, badge }, i) => (
               <li key={i}>
                 <span className="call-stop-title">{stop.title}</span>
-                {stop.detail && <span className="call-muted">{stop.detail}</span>}
+                {stop.detail && <span className="detail-muted">{stop.detail}</span>}
                 <OutcomeBadge label={badge.label} tone={badge.tone} />
               </li>
             ))}
@@ -490,9 +466,9 @@ export function CallDetail({
       </section>
 
       {call.transcript && (
-        <section className="call-section" aria-label="Transcript">
+        <section className="detail-section" aria-label="Transcript">
           <h3>Transcript</h3>
-          <p className="call-prose call-transcript">{call.transcript}</p>
+          <p className="detail-prose">{call.transcript}</p>
         </section>
       )}
 

@@ -7,7 +7,7 @@ import {
   type CallShow,
   type CallsResponse,
 } from "../../api/calls";
-import { isDeskError } from "../../api/client";
+import { sentenceOf } from "../../api/client";
 import { openDial, openFor } from "../../app/frame";
 import { takeIntent } from "../../app/intents";
 import { PREF_KEYS, usePref } from "../../app/prefs";
@@ -19,6 +19,7 @@ import { Icon } from "../../ui/icons";
 import { CsvButton, Pager, TableBar } from "../../ui/list/parts";
 import { useTable } from "../../ui/list/table";
 import { listLayout } from "../../ui/split";
+import "../../ui/detail-pane.css";
 import { ErrorNote, Skeleton } from "../../ui/states";
 import { CallDetail } from "./CallDetail";
 import { CallRows } from "./CallRows";
@@ -104,7 +105,7 @@ export default function CallsScreen(_props: ScreenProps) {
         setLoadError(null);
       } catch (err) {
         if (n !== seq.current) return;
-        const sentence = isDeskError(err) ? err.message : LOAD_FALLBACK;
+        const sentence = sentenceOf(err, LOAD_FALLBACK);
         // Once rows are on screen a failed reload keeps them and says why above them.
         if (loaded.current) setNotes({ err: sentence, ok: null });
         else setLoadError(sentence);
@@ -145,9 +146,7 @@ export default function CallsScreen(_props: ScreenProps) {
         setNotes({ err: null, ok: null });
         askWriteup(client, tenant, id, lang)
           .then((answer) => setNotes({ err: null, ok: answer?.message?.trim() || WRITEUP_ASKED }))
-          .catch((err: unknown) =>
-            setNotes({ err: isDeskError(err) && err.message ? err.message : WRITEUP_FAILED, ok: null }),
-          )
+          .catch((err: unknown) => setNotes({ err: sentenceOf(err, WRITEUP_FAILED), ok: null }))
           .finally(() => setWriting((cur) => (cur === id ? null : cur)));
       },
       recording: (id) => () => getRecording(client, tenant ?? "", id),
@@ -206,15 +205,15 @@ export default function CallsScreen(_props: ScreenProps) {
 
   const noteLines = (
     <>
-      {own && <p className="calls-scope">Only your calls</p>}
+      {own && <p className="split-line">Only your calls</p>}
       {notes.err && (
-        <p className="note note-err calls-note" role="alert">
+        <p className="note note-err" role="alert">
           <Icon id="i-alert" size={14} />
           {notes.err}
         </p>
       )}
       {notes.ok && (
-        <p className="note note-ok calls-note" role="status">
+        <p className="note note-ok" role="status">
           <Icon id="i-check-circle" size={14} />
           {notes.ok}
         </p>
@@ -235,12 +234,12 @@ export default function CallsScreen(_props: ScreenProps) {
     />
   );
 
-  if (layout === "detail") return <div className="calls-screen calls-detail-only">{detail}</div>;
+  if (layout === "detail") return <div className="split">{detail}</div>;
 
   const tableMode = layout === "table";
   return (
-    <div className={layout === "beside" ? "calls-screen calls-beside" : "calls-screen"}>
-      <section className="calls-list" aria-label="Calls" aria-busy={reading || undefined}>
+    <div className={layout === "beside" ? "split is-beside" : "split"}>
+      <section className="split-list calls-list" aria-label="Calls" aria-busy={reading || undefined}>
         <TableBar
           table={table}
           placeholder="Search a name or number"

@@ -1,5 +1,5 @@
 import { useCallback, useEffect, useMemo, useRef, useState } from "react";
-import { isDeskError } from "../../api/client";
+import { isDeskError, sentenceOf } from "../../api/client";
 import {
   deleteVoicemail,
   getVoicemailAudio,
@@ -21,6 +21,7 @@ import { bulkSentence, eachRow } from "../../ui/list/rules";
 import { useSelection } from "../../ui/list/selection";
 import { useTable } from "../../ui/list/table";
 import { listLayout } from "../../ui/split";
+import "../../ui/detail-pane.css";
 import { ErrorNote, NoPermission, Skeleton } from "../../ui/states";
 import {
   applyFilter,
@@ -45,9 +46,6 @@ const DOWNLOAD_FALLBACK = "The message could not be downloaded.";
 /** The live look's poll interval; the list re-reads on the same beat while the window is visible. */
 export const QUIET_READ_MS = 15_000;
 const CALL_GRANTS = ["calls.view", "calls.view_own", "calls.originate"];
-
-const sentence = (err: unknown, fallback: string) =>
-  isDeskError(err) && err.message ? err.message : fallback;
 
 interface Loaded extends VoicemailList {
   scope: string;
@@ -109,8 +107,8 @@ export default function VoicemailScreen(_props: ScreenProps) {
         }
         // Background reads fail silently: only the connection indicator moves.
         if (quiet) return;
-        if (listNow.current) setErr(sentence(e, LOAD_FALLBACK));
-        else setLoadError(sentence(e, LOAD_FALLBACK));
+        if (listNow.current) setErr(sentenceOf(e, LOAD_FALLBACK));
+        else setLoadError(sentenceOf(e, LOAD_FALLBACK));
       }
     },
     [client, tenant],
@@ -172,7 +170,7 @@ export default function VoicemailScreen(_props: ScreenProps) {
         // the truth. A hand mark that fails is undone and says why.
         if (byPlayback) return;
         setList((cur) => (cur ? { ...cur, ...markHeardLocally(cur, id, !heard) } : cur));
-        setErr(sentence(e, MARK_FALLBACK));
+        setErr(sentenceOf(e, MARK_FALLBACK));
       }
     },
     [client, tenant],
@@ -195,7 +193,7 @@ export default function VoicemailScreen(_props: ScreenProps) {
           recordingFileName(["voicemail", fileSafe(callerLabel(row))], row.occurred_at, bytes.type),
         );
       } catch (e) {
-        setErr(sentence(e, DOWNLOAD_FALLBACK));
+        setErr(sentenceOf(e, DOWNLOAD_FALLBACK));
       }
     },
     remove: async (row) => {
@@ -203,7 +201,7 @@ export default function VoicemailScreen(_props: ScreenProps) {
       setErr(null);
       const result = await deleteVoicemail(client, tenant, row.id).catch((e: unknown) => ({
         ok: false as const,
-        message: sentence(e, "That message could not be deleted."),
+        message: sentenceOf(e, "That message could not be deleted."),
       }));
       if (!result.ok) {
         setErr(result.message);
@@ -286,7 +284,7 @@ export default function VoicemailScreen(_props: ScreenProps) {
       onClose={() => setOpenId(null)}
     />
   );
-  if (layout === "detail") return <div className="vm-screen vm-detail-only">{detail}</div>;
+  if (layout === "detail") return <div className="split">{detail}</div>;
 
   const ticked = sel.keys
     .map((id) => list.rows.find((r) => r.id === id))
@@ -375,8 +373,8 @@ export default function VoicemailScreen(_props: ScreenProps) {
   );
 
   return (
-    <div className={layout === "beside" ? "vm-screen vm-beside" : "vm-screen"}>
-      <section className="vm-list" aria-label="Voicemail">
+    <div className={layout === "beside" ? "split is-beside" : "split"}>
+      <section className="split-list" aria-label="Voicemail">
         <TableBar
           table={table}
           placeholder="Search a caller or the words"
@@ -387,7 +385,7 @@ export default function VoicemailScreen(_props: ScreenProps) {
           {refresh}
         </TableBar>
         {!tableMode && <div className="vm-filter-row">{filterGroup}</div>}
-        <p className="vm-scope">{business ? "Every mailbox" : "Your mailbox"}</p>
+        <p className="split-line">{business ? "Every mailbox" : "Your mailbox"}</p>
         {err && (
           <p className="note note-err" role="alert">
             <Icon id="i-alert" size={14} />

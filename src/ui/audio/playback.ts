@@ -1,5 +1,5 @@
 import { useCallback, useEffect, useRef, useState } from "react";
-import { isDeskError } from "../../api/client";
+import { sentenceOf } from "../../api/client";
 import { trackMedia } from "../../app/unsaved";
 import { clampSeek, playableLength, SPEEDS, type Speed } from "./rules";
 
@@ -143,7 +143,7 @@ export function usePlayback(options: PlaybackOptions): Playback {
       .catch((err: unknown) => {
         fetching.current = false;
         if (!alive.current) return;
-        setError(isDeskError(err) ? err.message : LOAD_FALLBACK);
+        setError(sentenceOf(err, LOAD_FALLBACK));
         setState("idle");
       });
   }, [attach, start]);

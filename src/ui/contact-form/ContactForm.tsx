@@ -1,5 +1,5 @@
 import { useCallback, useEffect, useId, useRef, useState, type FormEvent, type ReactNode } from "react";
-import { isDeskError } from "../../api/client";
+import { isDeskError, sentenceOf } from "../../api/client";
 import { deleteContact, getContact, saveContact } from "../../api/contacts";
 import { useModal } from "../../app/modal";
 import { useSession } from "../../app/session";
@@ -38,9 +38,6 @@ export interface ContactFormProps {
 const NOT_EDITABLE = "Only an administrator, or whoever added it, can change this contact.";
 const SAVE_FAILED = "That could not be saved.";
 const DELETE_FAILED = "That could not be deleted.";
-
-const sentenceOf = (err: unknown, fallback: string) =>
-  isDeskError(err) && err.message ? err.message : fallback;
 
 type Busy = "saving" | "deleting" | null;
 
