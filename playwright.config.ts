@@ -1,7 +1,10 @@
 import { defineConfig } from "@playwright/test";
 
-const SERVICE = "http://127.0.0.1:3999";
-const UI = "http://127.0.0.1:4999";
+const SERVICE_PORT = process.env.E2E_SERVICE_PORT ?? "3999";
+const UI_PORT = process.env.E2E_UI_PORT ?? "4999";
+const OUT_DIR = process.env.E2E_OUT_DIR ?? "dist-e2e";
+const SERVICE = `http://127.0.0.1:${SERVICE_PORT}`;
+const UI = `http://127.0.0.1:${UI_PORT}`;
 
 export default defineConfig({
   testDir: "e2e",
@@ -29,13 +32,13 @@ export default defineConfig({
   },
   webServer: [
     {
-      command: "npx tsx service/src/main.ts --port 3999 --quiet",
+      command: `node_modules/.bin/tsx service/src/main.ts --port ${SERVICE_PORT} --quiet`,
       url: `${SERVICE}/healthz`,
       reuseExistingServer: false,
       timeout: 60_000,
     },
     {
-      command: "npx vite preview --bypass-lock --outDir dist-e2e --port 4999 --strictPort --host 127.0.0.1",
+      command: `npx vite preview --bypass-lock --outDir ${OUT_DIR} --port ${UI_PORT} --strictPort --host 127.0.0.1`,
       url: UI,
       reuseExistingServer: false,
       timeout: 60_000,

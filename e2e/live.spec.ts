@@ -4,7 +4,7 @@ import { expect, test, type Page } from "@playwright/test";
 // live look and stream notice them, Home and the navigation change, and desktop notifications
 // (browser notifications here, permission granted) are raised once per new fact.
 
-const SERVICE = "http://127.0.0.1:3999";
+const SERVICE = process.env.E2E_SERVICE ?? "http://127.0.0.1:3999";
 const HARBOR = "Harbor Dental Care";
 const LAKESIDE = "Lakeside Plumbing & Heating";
 
