@@ -1,11 +1,18 @@
 // Builds the UI against a private stand-in port and runs the Playwright suite in Debian's Chromium.
+// Ports can be moved (E2E_SERVICE_PORT, E2E_UI_PORT) so two runs on one machine do not collide.
 import { spawnSync } from "node:child_process";
 
-export const E2E_SERVICE_PORT = 3999;
+const servicePort = process.env.E2E_SERVICE_PORT ?? "3999";
+const uiPort = process.env.E2E_UI_PORT ?? "4999";
+const outDir = process.env.E2E_OUT_DIR ?? "dist-e2e";
 const env = {
   ...process.env,
-  VITE_PORTAL_ORIGIN: `http://127.0.0.1:${E2E_SERVICE_PORT}`,
-  VITE_OUT_DIR: "dist-e2e",
+  VITE_PORTAL_ORIGIN: `http://127.0.0.1:${servicePort}`,
+  VITE_OUT_DIR: outDir,
+  E2E_SERVICE: `http://127.0.0.1:${servicePort}`,
+  E2E_SERVICE_PORT: servicePort,
+  E2E_UI_PORT: uiPort,
+  E2E_OUT_DIR: outDir,
 };
 
 const build = spawnSync("npx", ["vite", "build", "--logLevel", "warn"], { stdio: "inherit", env });
