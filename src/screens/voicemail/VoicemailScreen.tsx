@@ -166,11 +166,10 @@ export default function VoicemailScreen(_props: ScreenProps) {
         setList((cur) => (cur ? { ...cur, unheard: answer.unheard } : cur));
         refreshLive();
       } catch (e) {
-        // The mark playback makes fails silently: the message still played, and the next read tells
-        // the truth. A hand mark that fails is undone and says why.
-        if (byPlayback) return;
+        // Either way the mark is undone. The one playback makes fails silently (the message still
+        // played, and the next read tells the truth); a hand mark that fails says why.
         setList((cur) => (cur ? { ...cur, ...markHeardLocally(cur, id, !heard) } : cur));
-        setErr(sentenceOf(e, MARK_FALLBACK));
+        if (!byPlayback) setErr(sentenceOf(e, MARK_FALLBACK));
       }
     },
     [client, tenant],

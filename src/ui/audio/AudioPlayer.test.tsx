@@ -1,39 +1,13 @@
-// jsdom has no media playback, so the media element's play and pause are stood in for here; the
-// real playback of real MP3 bytes is covered in Chromium by the end-to-end tests.
 import { act, cleanup, fireEvent, render, screen } from "@testing-library/react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { DeskError } from "../../api/client";
 import { AudioPlayer } from "./AudioPlayer";
+import { fakeMedia, type FakeMedia } from "./fake-media";
 
-const paused = new WeakMap<HTMLMediaElement, boolean>();
-let refusePlay = false;
-let reportedDuration = NaN;
-const made: HTMLMediaElement[] = [];
+let media: FakeMedia;
 
 beforeEach(() => {
-  refusePlay = false;
-  reportedDuration = NaN;
-  made.length = 0;
-  vi.spyOn(HTMLMediaElement.prototype, "paused", "get").mockImplementation(function (this: HTMLMediaElement) {
-    return paused.get(this) ?? true;
-  });
-  vi.spyOn(HTMLMediaElement.prototype, "duration", "get").mockImplementation(() => reportedDuration);
-  vi.spyOn(HTMLMediaElement.prototype, "play").mockImplementation(function (this: HTMLMediaElement) {
-    if (!made.includes(this)) made.push(this);
-    if (refusePlay) return Promise.reject(new DOMException("no", "NotAllowedError"));
-    paused.set(this, false);
-    this.dispatchEvent(new Event("playing"));
-    return Promise.resolve();
-  });
-  vi.spyOn(HTMLMediaElement.prototype, "pause").mockImplementation(function (this: HTMLMediaElement) {
-    if (paused.get(this) === false) {
-      paused.set(this, true);
-      this.dispatchEvent(new Event("pause"));
-    }
-  });
-  vi.spyOn(HTMLMediaElement.prototype, "load").mockImplementation(() => {});
-  URL.createObjectURL = vi.fn(() => "blob:fake");
-  URL.revokeObjectURL = vi.fn();
+  media = fakeMedia();
 });
 afterEach(() => {
   cleanup();
@@ -78,7 +52,7 @@ describe("AudioPlayer", () => {
 
     fireEvent.click(playButton()); // pause
     fireEvent.click(playButton()); // play again
-    await act(async () => made[0].dispatchEvent(new Event("ended")));
+    await act(async () => media.made[0].dispatchEvent(new Event("ended")));
     fireEvent.click(playButton());
     expect(started).toHaveBeenCalledTimes(1);
     expect(load).toHaveBeenCalledTimes(1);
@@ -101,7 +75,7 @@ describe("AudioPlayer", () => {
   });
 
   it("says so when the computer refuses to play, and does not report started", async () => {
-    refusePlay = true;
+    media.refusePlay = true;
     const started = vi.fn();
     render(
       <AudioPlayer load={() => Promise.resolve(bytes())} knownLength={30} label="x" onStarted={started} />,
@@ -112,14 +86,14 @@ describe("AudioPlayer", () => {
   });
 
   it("keeps the known length when the audio reports an infinite duration, and seeks within it", async () => {
-    reportedDuration = Infinity;
+    media.duration = Infinity;
     render(<AudioPlayer load={() => Promise.resolve(bytes())} knownLength={40} label="x" />);
     await act(async () => fireEvent.click(screen.getByRole("button", { name: "Play x" })));
-    await act(async () => made[0].dispatchEvent(new Event("durationchange")));
+    await act(async () => media.made[0].dispatchEvent(new Event("durationchange")));
     const slider = screen.getByRole("slider");
     expect(slider.getAttribute("aria-valuemax")).toBe("40");
     fireEvent.keyDown(slider, { key: "End" });
-    expect(made[0].currentTime).toBe(40);
+    expect(media.made[0].currentTime).toBe(40);
     expect(screen.getByText("0:40 / 0:40")).toBeTruthy();
     fireEvent.keyDown(slider, { key: "ArrowLeft" });
     expect(slider.getAttribute("aria-valuenow")).toBe("35");
@@ -131,9 +105,9 @@ describe("AudioPlayer", () => {
     fireEvent.click(speed());
     expect(speed().getAttribute("aria-label")).toBe("Playback speed 1.5×");
     await act(async () => fireEvent.click(screen.getByRole("button", { name: "Play x" })));
-    expect(made[0].playbackRate).toBe(1.5);
+    expect(media.made[0].playbackRate).toBe(1.5);
     fireEvent.click(speed());
-    expect(made[0].playbackRate).toBe(2);
+    expect(media.made[0].playbackRate).toBe(2);
     fireEvent.click(speed());
     expect(speed().textContent).toBe("1×");
   });
@@ -145,7 +119,7 @@ describe("AudioPlayer", () => {
     await act(async () => fireEvent.click(screen.getByRole("button", { name: "Play x" })));
     unmount();
     expect(URL.revokeObjectURL).toHaveBeenCalledWith("blob:fake");
-    expect(made[0].paused).toBe(true);
+    expect(media.made[0].paused).toBe(true);
 
     const late = deferred<Blob>();
     const second = render(<AudioPlayer load={() => late.promise} knownLength={40} label="y" />);
