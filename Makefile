@@ -12,10 +12,13 @@ setup:
 ui: setup
 	npx vite build
 
+# Builds the host with the UI embedded, then registers it for the current user (desktop entry, icon,
+# tel:/callto: handler where the person has none).
 host: setup ui
 	@if [ -f host/CMakeLists.txt ]; then \
 	  cmake -S host -B $(HOST_BUILD) -DCMAKE_BUILD_TYPE=Release -DVELMARO_UI_DIR=$(CURDIR)/dist >/dev/null && \
-	  cmake --build $(HOST_BUILD) -j2; \
+	  cmake --build $(HOST_BUILD) -j2 --target velmaro-desk && \
+	  $(HOST_BUILD)/velmaro-desk --install; \
 	fi
 
 # Builds everything, starts the stand-in service and opens the application against it.

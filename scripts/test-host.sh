@@ -1,7 +1,18 @@
 #!/usr/bin/env bash
-# Builds the host in host/build and runs its tests with CTest.
+# Builds the host in host/build and runs all of its tests with CTest: the GoogleTest tables of
+# host/core and the updater, and the integration run of the real binary inside a private desktop
+# session (Xvfb, a session bus, gnome-keyring, dunst and a tray watcher; see
+# host/tests/integration/session.sh). The last lines are CTest's summary.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-cmake -S host -B host/build -DCMAKE_BUILD_TYPE=Debug >/dev/null
-cmake --build host/build -j2
-cd host/build && ctest --output-on-failure
+
+# The same settings as `make host`, so switching between the two does not rebuild everything.
+cmake -S host -B host/build -DCMAKE_BUILD_TYPE=Release -DVELMARO_UI_DIR="$PWD/dist" >/dev/null
+echo "test-host: building the host (log: host/build/build.log)"
+if ! cmake --build host/build -j2 >host/build/build.log 2>&1; then
+  grep -E 'error|Error' host/build/build.log | head -40
+  echo "test-host: the build failed" >&2
+  exit 1
+fi
+
+exec bash host/tests/integration/session.sh ctest --test-dir host/build --output-on-failure

@@ -19,7 +19,7 @@ Result<std::string> entry(std::string_view executable, std::string_view exec_tai
   if (!program) return program.error();
   std::string text = "[Desktop Entry]\n";
   text += "Type=Application\n";
-  text += "Version=1.5\n";
+  text += "Version=1.0\n";
   text += "Name=Velmaro\n";
   text += "Comment=Your business phone panel\n";
   text += "Icon=" + std::string(kApplicationId) + "\n";

@@ -24,7 +24,13 @@ std::vector<std::string> split_plus(std::string_view text) {
 
 Result<KeyCombination> parse_key_combination(std::string_view text) {
   KeyCombination combination;
-  const auto refuse = [&] { return fail("\"" + std::string(text) + "\" is not a key combination."); };
+  const auto refuse = [&] {
+    // Appended piece by piece: GCC 12 warns (wrongly) about the overlap of a literal + string chain.
+    std::string sentence = "\"";
+    sentence.append(text);
+    sentence += "\" is not a key combination.";
+    return fail(std::move(sentence));
+  };
   for (const std::string& raw : split_plus(text)) {
     const std::string part = ascii_lower(raw);
     bool* modifier = nullptr;

@@ -28,10 +28,12 @@ constexpr const char* kBridgeScript = R"JS((() => {
     if (reason && typeof reason.message === "string") return new Error(reason.message);
     return new Error(String(reason));
   };
+  // Requests travel as JSON text: what cannot be said in JSON (functions, cycles) fails here, at
+  // once, instead of leaving the promise to WebKit's cloning.
   const invoke = (cmd, args) => {
     let sent;
     try {
-      sent = post({ cmd: String(cmd), args: args === undefined || args === null ? {} : args });
+      sent = post(JSON.stringify({ cmd: String(cmd), args: args === undefined || args === null ? {} : args }));
     } catch (error) {
       return Promise.reject(asError(error));
     }
@@ -159,7 +161,7 @@ void Bridge::handle(JSCValue* value, WebKitScriptMessageReply* reply) {
     reply_with(reply, context, fail("The host is still starting; try again in a moment."));
     return;
   }
-  CharPtr text(jsc_value_to_json(value, 0));
+  CharPtr text(jsc_value_is_string(value) != FALSE ? jsc_value_to_string(value) : jsc_value_to_json(value, 0));
   if (!text) {
     reply_with(reply, context, fail("The host command could not be read (its arguments are not plain data)."));
     return;

@@ -207,7 +207,43 @@ Status LinuxWindow::begin_move_drag() {
 
 Result<bool> LinuxWindow::is_visible() { return gtk_widget_get_visible(GTK_WIDGET(window_)) != FALSE; }
 
-Result<bool> LinuxWindow::is_focused() { return gtk_window_is_active(window_) != FALSE; }
+Result<bool> LinuxWindow::is_focused() {
+  if (gtk_window_is_active(window_) != FALSE) return true;
+#ifdef GDK_WINDOWING_X11
+  // A system-wide key grab sends the focused window a FocusOut of its own before the key press
+  // arrives, so GTK already calls the window inactive when the summon hotkey asks. The X server's
+  // input focus does not move for a grab: it is the answer.
+  GdkWindow* gdk_window = gtk_widget_get_window(GTK_WIDGET(window_));
+  if (gdk_window == nullptr || !GDK_IS_X11_WINDOW(gdk_window) || !gtk_widget_get_visible(GTK_WIDGET(window_))) {
+    return false;
+  }
+  Display* display = GDK_WINDOW_XDISPLAY(gdk_window);
+  const Window ours = GDK_WINDOW_XID(gdk_window);
+  Window focus = None;
+  int revert = 0;
+  XGetInputFocus(display, &focus, &revert);
+  if (focus == None || focus == PointerRoot) return false;
+  // The focus is ours when it is our window, inside it, or the frame a window manager put around it.
+  const auto ancestors_reach = [display](Window from, Window target) {
+    Window node = from;
+    for (int depth = 0; depth < 16 && node != None; ++depth) {
+      if (node == target) return true;
+      Window root = None;
+      Window parent = None;
+      Window* children = nullptr;
+      unsigned count = 0;
+      if (XQueryTree(display, node, &root, &parent, &children, &count) == 0) return false;
+      if (children != nullptr) XFree(children);
+      if (parent == root) return false;
+      node = parent;
+    }
+    return false;
+  };
+  return ancestors_reach(focus, ours) || ancestors_reach(ours, focus);
+#else
+  return false;
+#endif
+}
 
 Result<bool> LinuxWindow::is_minimised() { return (state_ & GDK_WINDOW_STATE_ICONIFIED) != 0; }
 
