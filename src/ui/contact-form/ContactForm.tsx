@@ -73,6 +73,7 @@ export function ContactForm({
 
   const surface = useRef<HTMLDivElement>(null);
   const backdrop = useRef<HTMLDivElement>(null);
+  const titleId = useId();
   // Read by the closing action, which the modal takes once when it opens.
   const busyNow = useRef<Busy>(null);
   const setBusy = (next: Busy) => {
@@ -196,11 +197,11 @@ export function ContactForm({
         className={compact ? "dialog cf-dialog compact" : "dialog cf-dialog"}
         role="dialog"
         aria-modal="true"
-        aria-labelledby="cf-title"
+        aria-labelledby={titleId}
         ref={surface}
       >
         <header className="dialog-head">
-          <h2 id="cf-title" className="dialog-title">
+          <h2 id={titleId} className="dialog-title">
             {title}
           </h2>
           <button
