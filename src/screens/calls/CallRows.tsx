@@ -1,5 +1,4 @@
 import { memo } from "react";
-import { longWhen, when } from "../../app/live/words";
 import { Avatar } from "../../ui/avatar";
 import { duration } from "../../ui/format";
 import { Icon } from "../../ui/icons";
@@ -7,7 +6,7 @@ import { MEmpty } from "../../ui/list/parts";
 import type { Table } from "../../ui/list/table";
 import type { CallActions } from "./CallsScreen";
 import { CallGlyph } from "./parts";
-import type { CallItem } from "./rules";
+import { rowLongWhen, rowWhen, type CallItem } from "./rules";
 
 /** The narrow list: below 640 px, and beside an open call from 1024 px. */
 export function CallRows({
@@ -95,7 +94,7 @@ const CallRowItem = memo(function CallRowItem({
           )}
         </span>
         <span className="row-meta calls-row-meta">
-          <span title={longWhen(row.started_at)}>{when(row.started_at)}</span>
+          <span title={rowLongWhen(row.started_at)}>{rowWhen(row.started_at)}</span>
           <span>{duration(row.duration)}</span>
         </span>
       </button>

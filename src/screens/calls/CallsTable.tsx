@@ -1,6 +1,5 @@
 import { memo, type KeyboardEvent } from "react";
 import type { CallsResponse } from "../../api/calls";
-import { longWhen, when } from "../../app/live/words";
 import { Avatar } from "../../ui/avatar";
 import { duration, phone } from "../../ui/format";
 import { Icon } from "../../ui/icons";
@@ -9,7 +8,7 @@ import type { Table } from "../../ui/list/table";
 import type { CallActions } from "./CallsScreen";
 import { CallGlyph, OutcomeBadge } from "./parts";
 import { RowPlayer } from "./RowPlayer";
-import { languageLabel, outcomeTone, type CallItem } from "./rules";
+import { languageLabel, outcomeTone, rowLongWhen, rowWhen, type CallItem } from "./rules";
 
 export function CallsTable({
   table,
@@ -154,7 +153,7 @@ const CallTableRow = memo(function CallTableRow({
             {c.direction_label}
           </span>
         </td>
-        <td title={longWhen(row.started_at)}>{when(row.started_at)}</td>
+        <td title={rowLongWhen(row.started_at)}>{rowWhen(row.started_at)}</td>
         <td className="calls-duration">
           {duration(row.duration)}
           {talked > 0 && <span className="calls-sub">talked {duration(talked)}</span>}

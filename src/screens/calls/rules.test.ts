@@ -1,6 +1,7 @@
 import { beforeEach, describe, expect, it } from "vitest";
 import type { CallClassification } from "../../api/calls";
 import { callRow, classification } from "./fixtures";
+import { longWhen, when } from "../../app/live/words";
 import { resetUnsavedPrefs } from "../../app/prefs";
 import {
   answeredWords,
@@ -11,6 +12,8 @@ import {
   emptyText,
   filtersFor,
   plainCalls,
+  rowLongWhen,
+  rowWhen,
   readSummaryLang,
   rowOutcome,
   saveSummaryLang,
@@ -231,5 +234,20 @@ describe("search and export", () => {
       Recorded: "yes",
       Summary: null,
     });
+  });
+});
+
+describe("rowWhen and rowLongWhen", () => {
+  const at = new Date(2025, 2, 3, 23, 50).toISOString();
+  it("word a start time as when and longWhen do", () => {
+    const now = new Date(2025, 2, 3, 23, 55).getTime();
+    expect(rowWhen(at, now)).toBe(when(at, now));
+    expect(rowLongWhen(at)).toBe(longWhen(at));
+  });
+  it("word it again on a new day", () => {
+    const today = new Date(2025, 2, 3, 23, 55).getTime();
+    const tomorrow = new Date(2025, 2, 4, 0, 5).getTime();
+    expect(rowWhen(at, today)).toBe(when(at, today));
+    expect(rowWhen(at, tomorrow)).toBe("Yesterday");
   });
 });

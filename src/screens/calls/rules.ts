@@ -4,7 +4,7 @@
  * word arrives decided by the service; nothing here infers a direction or an outcome.
  */
 import type { CallClassification, CallRange, CallRow, CallShow, CallsResponse } from "../../api/calls";
-import { looksLikeNumber } from "../../app/live/words";
+import { longWhen, looksLikeNumber, when } from "../../app/live/words";
 import { PREF_KEYS, readPref, writePref } from "../../app/prefs";
 import { phone, plainClassification } from "../../ui/format";
 
@@ -231,3 +231,35 @@ export const CSV_COLUMNS: readonly { label: string; value: (item: CallItem) => s
   { label: "Recorded", value: (i) => (i.row.recorded ? "yes" : "no") },
   { label: "Summary", value: (i) => i.row.summary ?? null },
 ];
+
+// Locale formatting is the costliest part of drawing a row, and a sort or a new page brings up to
+// 100 rows at once; each start time is worded once (and `when` again only on a new day).
+let whenDay = "";
+const whenTexts = new Map<string, string>();
+const longTexts = new Map<string, string>();
+
+/** `when` of a row's start time, remembered for the rest of the day. */
+export function rowWhen(iso: string, now: number = Date.now()): string {
+  const day = new Date(now).toDateString();
+  if (day !== whenDay) {
+    whenDay = day;
+    whenTexts.clear();
+  }
+  let text = whenTexts.get(iso);
+  if (text === undefined) {
+    text = when(iso, now);
+    whenTexts.set(iso, text);
+  }
+  return text;
+}
+
+/** `longWhen` of a row's start time, remembered (it does not depend on today). */
+export function rowLongWhen(iso: string): string {
+  let text = longTexts.get(iso);
+  if (text === undefined) {
+    text = longWhen(iso);
+    if (longTexts.size > 5_000) longTexts.clear();
+    longTexts.set(iso, text);
+  }
+  return text;
+}
