@@ -92,6 +92,8 @@ test("at the compact width the form takes the window less a margin, in one colum
   await openUnknownCaller(page);
   const form = page.getByRole("dialog", { name: "Add a contact" });
   const box = (await form.boundingBox())!;
-  expect(Math.round(box.width)).toBe(584);
+  // Measured against the layout width, which a page scrollbar may narrow below the window's.
+  const layoutWidth = await page.evaluate(() => document.documentElement.clientWidth);
+  expect(Math.round(box.width)).toBe(layoutWidth - 16);
   expect(box.height).toBeLessThanOrEqual(800 * 0.92 + 1);
 });
