@@ -11,6 +11,7 @@ const arg = (name: string, fallback: string): string => {
 const SERVICE = arg("service", "http://127.0.0.1:3998");
 const UI = arg("ui", "http://127.0.0.1:4998");
 const ARRIVALS = Number(arg("arrivals", "20"));
+const MODES = arg("modes", "held,refused").split(",");
 const POLL_MS = 15_000;
 
 const sleep = (ms: number) => new Promise((resolve) => setTimeout(resolve, ms));
@@ -33,6 +34,25 @@ function phases(n: number): number[] {
   });
 }
 
+/** Records when each notification is constructed, on the same clock the arrivals are sent by. */
+const TIMED_NOTIFICATIONS = `
+  (() => {
+    const Real = window.Notification;
+    window.__shownAt = [];
+    function Timed(title, options) {
+      window.__shownAt.push(Date.now());
+      try {
+        return new Real(title, options);
+      } catch {
+        return { close() {}, onclick: null };
+      }
+    }
+    Timed.prototype = Real.prototype;
+    Object.defineProperty(Timed, "permission", { get: () => Real.permission });
+    window.Notification = Timed;
+  })();
+`;
+
 const shownTimes = (page: Page): Promise<number[]> =>
   page.evaluate(() => (window as unknown as { __shownAt: number[] }).__shownAt.slice());
 
@@ -53,27 +73,16 @@ async function measure(mode: "held" | "refused"): Promise<{ times: number[]; mis
     const context = await browser.newContext({ viewport: { width: 1300, height: 860 } });
     await context.grantPermissions(["notifications"], { origin: UI });
     const page = await context.newPage();
-    await page.addInitScript(() => {
-      const w = window as unknown as { __shownAt: number[]; Notification: typeof Notification };
-      const Real = w.Notification;
-      w.__shownAt = [];
-      function Timed(title: string, options?: NotificationOptions) {
-        w.__shownAt.push(Date.now());
-        try {
-          return new Real(title, options);
-        } catch {
-          return { close() {}, onclick: null };
-        }
-      }
-      Timed.prototype = Real.prototype;
-      Object.defineProperty(Timed, "permission", { get: () => Real.permission });
-      w.Notification = Timed as unknown as typeof Notification;
-    });
+    page.on("crash", () => console.error(`(${mode}: the page crashed)`));
+    // Plain text, not a function: a transpiler's helpers would not exist inside the page.
+    await page.addInitScript({ content: TIMED_NOTIFICATIONS });
     if (mode === "refused") {
       await page.route("**/events", (route) =>
         route.fulfill({
           status: 403,
           contentType: "application/json",
+          // The service's own refusal would carry these; without them the browser hides the answer.
+          headers: { "Access-Control-Allow-Origin": new URL(UI).origin, Vary: "Origin" },
           body: JSON.stringify({ error: { code: "permission_denied", message: "No live stream here." } }),
         }),
       );
@@ -108,7 +117,9 @@ async function measure(mode: "held" | "refused"): Promise<{ times: number[]; mis
       }
       if (shown === null) missed += 1;
       else times.push(shown - sent);
+      process.stderr.write(`\r${mode} ${i + 1}/${ARRIVALS}`);
     }
+    process.stderr.write("\n");
     await context.close();
     return { times, missed };
   } finally {
@@ -129,6 +140,7 @@ for (const [mode, label, goal] of [
   ["held", "stream held", "about 0.5 s"],
   ["refused", "stream refused (15 s poll only)", "within 15 s"],
 ] as const) {
+  if (!MODES.includes(mode)) continue;
   const { times, missed } = await measure(mode);
   rows.push([
     label,
