@@ -15,4 +15,7 @@ if ! cmake --build host/build -j2 >host/build/build.log 2>&1; then
   exit 1
 fi
 
-exec bash host/tests/integration/session.sh ctest --test-dir host/build --output-on-failure
+bash host/tests/integration/session.sh ctest --test-dir host/build --output-on-failure
+
+# Self-update end to end: a host at this version updates itself from the stand-in's signed feed.
+BUILD_DIR=host/build bash scripts/test-update.sh
