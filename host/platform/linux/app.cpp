@@ -176,8 +176,13 @@ int run(int argc, char** argv) {
   web.load();
 
   // 5.1 The tray: there is no application without its presence there.
-  auto tray =
-      LinuxTray::create({[&] { host->bring_forward(); }, [&] { host->bring_forward(); }, [&] { host->quit(); }});
+  const auto when_running = [&host](void (Host::*action)()) {
+    return [&host, action] {
+      if (host) (host.get()->*action)();
+    };
+  };
+  auto tray = LinuxTray::create(
+      {when_running(&Host::bring_forward), when_running(&Host::bring_forward), when_running(&Host::quit)});
   if (!tray) {
     std::fprintf(stderr, "velmaro-desk: %s\n", tray.error().sentence.c_str());
     return 1;
@@ -187,7 +192,9 @@ int run(int argc, char** argv) {
 
   // 5.2 Notification clicks already reach the host through the notifier.
   // 5.3 Links: later launches, then the ones this process was started with.
-  on_launch = [&](SingleInstance::Arguments later) { host->on_second_launch(later); };
+  on_launch = [&](SingleInstance::Arguments later) {
+    if (host) host->on_second_launch(later);
+  };
   for (auto& later : early_launches) on_launch(std::move(later));
   early_launches.clear();
   host->hand_off_links(arguments);
@@ -210,9 +217,11 @@ int run(int argc, char** argv) {
   g_source_remove(interrupt);
   g_source_remove(hangup);
   g_main_loop_unref(loop);
+  // Whatever the window, tray or notifier still report while they are torn down reaches no host.
   on_launch = nullptr;
   bridge.set_commands(nullptr);
   (void)window.hide();
+  host.reset();
   return exit_code;
 }
 

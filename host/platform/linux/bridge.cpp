@@ -83,7 +83,20 @@ constexpr const char* kBridgeScript = R"JS((() => {
   });
 })();)JS";
 
-void reply_with(WebKitScriptMessageReply* reply, JSCContext* context, const Result<json>& answer) {
+// VELMARO_LOG_COMMANDS=1 writes each command's name and whether it was answered or refused (never
+// its arguments or answer, which can hold a credential) to the log, for tracing the UI's start.
+bool tracing() {
+  static const bool on = g_strcmp0(g_getenv("VELMARO_LOG_COMMANDS"), "1") == 0;
+  return on;
+}
+
+void trace(std::string_view name, std::string_view what) {
+  if (tracing()) log_note("command " + std::string(name) + ": " + std::string(what));
+}
+
+void reply_with(WebKitScriptMessageReply* reply, JSCContext* context, const Result<json>& answer,
+                std::string_view name = "(unread)") {
+  trace(name, answer ? "answered" : "refused: " + answer.error().sentence);
   if (!answer) {
     webkit_script_message_reply_return_error_message(reply, answer.error().sentence.c_str());
     return;
@@ -173,11 +186,11 @@ void Bridge::handle(JSCValue* value, WebKitScriptMessageReply* reply) {
   }
   const Command* command = commands_->find(request.value().name);
   if (command == nullptr) {
-    reply_with(reply, context, unknown_command(request.value().name));
+    reply_with(reply, context, unknown_command(request.value().name), request.value().name);
     return;
   }
   if (const Status checked = check_arguments(command->spec, request.value().args); !checked) {
-    reply_with(reply, context, checked.error());
+    reply_with(reply, context, checked.error(), command->spec.name);
     return;
   }
 
@@ -188,10 +201,12 @@ void Bridge::handle(JSCValue* value, WebKitScriptMessageReply* reply) {
     GErrorSlot error;
     if (g_thread_pool_push(worker_, job.get(), error.out()) == FALSE) {
       reply_with(reply, context,
-                 fail("The host is too busy to run " + command->spec.name + " (" + error.message() + ")."));
+                 fail("The host is too busy to run " + command->spec.name + " (" + error.message() + ")."),
+                 command->spec.name);
       return;
     }
     job.release();  // the worker and finish_job own it now
+    trace(command->spec.name, "queued for the worker");
     return;
   }
 
@@ -200,9 +215,10 @@ void Bridge::handle(JSCValue* value, WebKitScriptMessageReply* reply) {
     // The process is ending or relaunching; the page's promise is never settled. Keeping the reply
     // stops WebKit from answering it with undefined meanwhile.
     webkit_script_message_reply_ref(reply);
+    trace(command->spec.name, "ending the process");
     return;
   }
-  reply_with(reply, context, answer);
+  reply_with(reply, context, answer, command->spec.name);
 }
 
 void Bridge::run_job(gpointer data, gpointer) {
@@ -213,7 +229,7 @@ void Bridge::run_job(gpointer data, gpointer) {
 
 gboolean Bridge::finish_job(gpointer data) {
   std::unique_ptr<Job> job(static_cast<Job*>(data));
-  reply_with(job->reply.get(), job->context.get(), *job->answer);
+  reply_with(job->reply.get(), job->context.get(), *job->answer, job->command->spec.name);
   return G_SOURCE_REMOVE;
 }
 

@@ -7,6 +7,7 @@
 #include <memory>
 #include <string_view>
 
+#include "core/json_input.h"
 #include "core/log.h"
 
 namespace velmaro::linux_host {
@@ -119,6 +120,10 @@ WebView::WebView(WebViewOptions options) : options_(std::move(options)) {
   g_signal_connect(view_, "permission-request", G_CALLBACK(on_permission), this);
   g_signal_connect(view_, "context-menu", G_CALLBACK(on_context_menu), this);
   g_signal_connect(view_, "web-process-terminated", G_CALLBACK(on_process_terminated), this);
+  if (const char* probe = g_getenv("VELMARO_STARTUP_PROBE"); probe != nullptr && *probe != '\0') {
+    probe_selector_ = probe;
+    g_signal_connect(view_, "load-changed", G_CALLBACK(on_load_changed), this);
+  }
 }
 
 WebView::~WebView() {
@@ -260,6 +265,51 @@ void WebView::on_process_terminated(WebKitWebView* view, WebKitWebProcessTermina
   web->last_crash_ = now;
   // A page that keeps dying is left blank rather than reloaded in a loop.
   if (web->recent_crashes_ <= kMaxCrashReloads) webkit_web_view_reload(view);
+}
+
+// The start-up benchmark's probe (bench/host): once the document has loaded, the page is asked
+// every 10 ms, from a world of its own, for its first contentful paint and for when the awaited
+// screen appeared; both go to stdout as one JSON line of epoch milliseconds. Nothing of the page
+// is read beyond that, and nothing runs unless the variable is set.
+void WebView::on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer self) {
+  auto* web = static_cast<WebView*>(self);
+  if (event != WEBKIT_LOAD_FINISHED || web->probe_deadline_ != 0) return;
+  web->probe_deadline_ = g_get_monotonic_time() + 60 * G_USEC_PER_SEC;
+  poll_startup_probe(self);
+}
+
+gboolean WebView::poll_startup_probe(gpointer self) {
+  auto* web = static_cast<WebView*>(self);
+  const std::string script =
+      "(() => { const p = performance.getEntriesByType('paint').find((e) => e.name === 'first-contentful-paint');"
+      " const seen = document.querySelector(" +
+      json(web->probe_selector_).dump(-1, ' ', true, json::error_handler_t::replace) +
+      ") ? performance.timeOrigin + performance.now() : 0;"
+      " return JSON.stringify({ first_paint_epoch_ms: p ? performance.timeOrigin + p.startTime : 0,"
+      " seen_epoch_ms: seen }); })()";
+  webkit_web_view_evaluate_javascript(web->view_, script.c_str(), static_cast<gssize>(script.size()),
+                                      "velmaro-startup-probe", nullptr, nullptr, on_startup_probe, self);
+  return G_SOURCE_REMOVE;
+}
+
+void WebView::on_startup_probe(GObject* view, GAsyncResult* result, gpointer self) {
+  auto* web = static_cast<WebView*>(self);
+  JSCValue* value = webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(view), result, nullptr);
+  std::string text;
+  if (value != nullptr) {
+    CharPtr raw(jsc_value_to_string(value));
+    text = text_of(raw.get());
+    g_object_unref(value);
+  }
+  const auto report = parse_json(text);
+  const bool complete = report && report->is_object() && report->value("first_paint_epoch_ms", 0.0) > 0 &&
+                        report->value("seen_epoch_ms", 0.0) > 0;
+  if (complete || g_get_monotonic_time() > web->probe_deadline_) {
+    std::printf("%s\n", complete ? text.c_str() : "{}");
+    std::fflush(stdout);
+    return;
+  }
+  g_timeout_add(10, poll_startup_probe, self);
 }
 
 void WebView::on_download_started(WebKitWebContext*, WebKitDownload* download, gpointer) {

@@ -62,6 +62,9 @@ class WebView {
   static void on_download_started(WebKitWebContext* context, WebKitDownload* download, gpointer self);
   static void on_automation_started(WebKitWebContext* context, WebKitAutomationSession* session, gpointer self);
   static WebKitWebView* on_automation_view(WebKitAutomationSession* session, gpointer self);
+  static void on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer self);
+  static gboolean poll_startup_probe(gpointer self);
+  static void on_startup_probe(GObject* view, GAsyncResult* result, gpointer self);
   void serve(WebKitURISchemeRequest* request);
   bool allowed_navigation(const std::string& uri) const;
 
@@ -72,6 +75,9 @@ class WebView {
   WebKitWebView* view_ = nullptr;
   gint64 last_crash_ = 0;
   int recent_crashes_ = 0;
+  // VELMARO_STARTUP_PROBE: the CSS selector of the screen the start-up benchmark waits for.
+  std::string probe_selector_;
+  gint64 probe_deadline_ = 0;
 };
 
 // The origin (scheme://host[:port]) of an absolute address; empty when it has none.

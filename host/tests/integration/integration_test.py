@@ -66,6 +66,18 @@ def run(*command, env=None, check=True, timeout=20):
     return result
 
 
+def end(process, timeout=10):
+    """Asks a process started here to end, and makes sure it has."""
+    if process.poll() is not None:
+        return
+    process.terminate()
+    try:
+        process.wait(timeout=timeout)
+    except subprocess.TimeoutExpired:
+        process.kill()
+        process.wait()
+
+
 def free_port():
     with socket.socket() as s:
         s.bind(("127.0.0.1", 0))
@@ -287,13 +299,7 @@ class World:
         for driver in self.drivers:
             driver.close()
         for process in self.processes:
-            if process.poll() is None:
-                process.terminate()
-                try:
-                    process.wait(timeout=10)
-                except subprocess.TimeoutExpired:
-                    process.kill()
-                    process.wait()
+            end(process)
         # An application a driver started and did not end: ended by the pid the bus gives for it.
         pid = self.app_pid()
         if pid:
@@ -379,6 +385,30 @@ def close_hides_and_quit_saves(world):
     tray.click(f"Quit {DASH} stops notifications")
     equal(app.wait(timeout=15), 0, "exit code after Quit")
     expect(world.geometry_file.exists(), "Quit saves the hidden window's geometry again")
+
+
+def drag(start, end):
+    run("xdotool", "mousemove", "--sync", str(start[0]), str(start[1]), "mousedown", "1")
+    time.sleep(0.3)  # the page asks the host to start the move; the button is still held meanwhile
+    steps = 8
+    for n in range(1, steps + 1):
+        x = start[0] + (end[0] - start[0]) * n // steps
+        y = start[1] + (end[1] - start[1]) * n // steps
+        run("xdotool", "mousemove", "--sync", str(x), str(y))
+    run("xdotool", "mouseup", "1")
+
+
+def frameless_window_moves_and_resizes(world):
+    """The UI's drag region moves the frameless window; its edges resize it."""
+    driver = world.drive()
+    window = wait_until(visible_windows, "the window to show")[0]
+    x, y, width, height = window_geometry(window)
+    drag((x + 100, y + 16), (x + 200, y + 116))
+    wait_until(lambda: window_geometry(window)[:2] == (x + 100, y + 100), "the caption drag to move the window")
+    x, y, width, height = window_geometry(window)
+    drag((x + width - 2, y + 400), (x + width + 98, y + 400))
+    wait_until(lambda: window_geometry(window)[2] == width + 100, "the right edge to widen the window")
+    equal(driver.script("return document.hasFocus() !== undefined"), True, "the page after the drags")
 
 
 def geometry_is_restored(world):
@@ -658,6 +688,7 @@ def real_ui_loads(world):
 
 SCENARIOS = {f.__name__: f for f in (
     start_window_and_tray, tray_follows_the_ui, autostart_starts_hidden, close_hides_and_quit_saves,
+    frameless_window_moves_and_resizes,
     geometry_is_restored, end_of_session_saves, second_launch_forwards_link, startup_link_waits,
     credentials_in_the_keyring, hotkey_toggles, hotkey_held_elsewhere, notification_click, autostart_entry,
     page_opener, page_contract, install_registers_links, restart_relaunches, real_ui_loads)}
