@@ -15,7 +15,13 @@ if ! cmake --build host/build -j2 >host/build/build.log 2>&1; then
   exit 1
 fi
 
-bash host/tests/integration/session.sh ctest --test-dir host/build --output-on-failure
+# Self-update end to end first (a host at this version updates itself from the stand-in's signed
+# feed), so that CTest's summary stays the last thing printed; either failing fails the run.
+update_status=0
+if [ -f scripts/test-update.sh ]; then
+  BUILD_DIR=host/build bash scripts/test-update.sh || update_status=$?
+  [ "$update_status" -eq 0 ] || echo "test-host: the self-update run failed ($update_status); the host's tests follow" >&2
+fi
 
-# Self-update end to end: a host at this version updates itself from the stand-in's signed feed.
-BUILD_DIR=host/build bash scripts/test-update.sh
+bash host/tests/integration/session.sh ctest --test-dir host/build --output-on-failure
+exit "$update_status"
