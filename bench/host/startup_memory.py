@@ -165,6 +165,7 @@ def host_run(binary, idle, credential):
         return probed_run([binary], env, idle)
     finally:
         world.close()
+        world.remove()
         keyring(None)
 
 

@@ -11,6 +11,7 @@ desktop side through the same channels a desktop would: the X server, D-Bus, the
 import argparse
 import json
 import os
+import shutil
 import signal
 import socket
 import subprocess
@@ -306,6 +307,12 @@ class World:
             os.kill(pid, signal.SIGTERM)
             wait_until(lambda: not self.app_pid(), "the application to end", timeout=10)
         self.log.close()
+
+    def remove(self):
+        if os.environ.get("VELMARO_SESSION_KEEP"):
+            print(f"files kept in {self.root}")
+        else:
+            shutil.rmtree(self.root, ignore_errors=True)
 
     def app_log(self):
         return (self.root / "app.log").read_text(errors="replace")
@@ -656,6 +663,7 @@ def install_registers_links(world):
         expect("com.velmaro.desk.desktop" in out.splitlines()[0], f"callto: had no handler: {out!r}")
     finally:
         other.close()
+        other.remove()
 
 
 def restart_relaunches(world):
@@ -720,6 +728,7 @@ def main():
         return 1
     finally:
         world.close()
+        world.remove()
     print(f"passed: {SCENARIOS[options.scenario].__doc__.splitlines()[0]}")
     return 0
 
