@@ -9,8 +9,8 @@ namespace velmaro {
 
 inline constexpr std::string_view kApplicationId = "com.velmaro.desk";
 
-// One argument of a desktop entry's Exec key, quoted and escaped as the Desktop Entry
-// Specification asks (reserved characters, "%" and the string-value backslash). Control
+// One argument of a desktop entry's Exec key, quoted and escaped as the freedesktop desktop-entry
+// format requires (reserved characters, "%" and the string-value backslash). Control
 // characters cannot be written there at all.
 Result<std::string> desktop_exec_argument(std::string_view argument);
 
