@@ -91,9 +91,9 @@ test("at the compact width the form takes the window less a margin, in one colum
   await page.setViewportSize({ width: 600, height: 800 });
   await openUnknownCaller(page);
   const form = page.getByRole("dialog", { name: "Add a contact" });
+  // The dialog scales in as it opens; measure it once its entrance has finished.
+  await form.evaluate((el) => Promise.all(el.getAnimations({ subtree: true }).map((a) => a.finished)));
   const box = (await form.boundingBox())!;
-  // Measured against the layout width, which a page scrollbar may narrow below the window's.
-  const layoutWidth = await page.evaluate(() => document.documentElement.clientWidth);
-  expect(Math.round(box.width)).toBe(layoutWidth - 16);
+  expect(Math.round(box.width)).toBe(584);
   expect(box.height).toBeLessThanOrEqual(800 * 0.92 + 1);
 });
