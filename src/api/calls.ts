@@ -1,4 +1,4 @@
-import type { DeskClient, DelResult } from "./client";
+import type { DeskClient } from "./client";
 import { api, withQuery } from "./routes";
 
 /** How the service classified a call. Every word here is decided by the service, never inferred. */
@@ -117,5 +117,5 @@ export const askWriteup = (client: DeskClient, tenant: string, id: string, langu
 export const flagCall = (client: DeskClient, tenant: string, id: string, note: string) =>
   client.post<MaybeMessage | null>(api`/t/${tenant}/calls/${id}/flag`, { note });
 
-export const clearFlag = (client: DeskClient, tenant: string, id: string): Promise<DelResult> =>
-  client.del(api`/t/${tenant}/calls/${id}/flag`);
+export const clearFlag = (client: DeskClient, tenant: string, id: string) =>
+  client.del<MaybeMessage | null>(api`/t/${tenant}/calls/${id}/flag`);

@@ -210,14 +210,18 @@ describe("the send routine", () => {
     expect(client.connection).toBe("live");
   });
 
-  it("a successful answer that is not JSON fails with the parse failure itself, already live", async () => {
+  it("a successful answer that is not JSON fails with a sentence, already live", async () => {
     const { client } = watched();
     handler = (_req, res) => {
       res.writeHead(200);
       res.end("not json");
     };
-    const err = await client.get("/api/desk/v1/me").catch((e: unknown) => e);
-    expect(err).toBeInstanceOf(SyntaxError);
+    const err = await failure(client.get("/api/desk/v1/me"));
+    expect([err.code, err.status, err.message]).toEqual([
+      "bad_answer",
+      200,
+      "Something went wrong. Try again in a moment.",
+    ]);
     expect(client.connection).toBe("live");
   });
 
@@ -368,24 +372,29 @@ describe("cancelling", () => {
 });
 
 describe("deletes, bytes and forms", () => {
-  it("del resolves ok with the answer's message, or not-ok with the refusal's sentence", async () => {
+  it("del answers like every verb, and a refusal fails with the service's sentence", async () => {
     const { client } = watched();
     handler = (_req, res) => json(res, 200, { message: "Removed." });
-    expect(await client.del("/api/desk/v1/t/a/people/1")).toMatchObject({ ok: true, message: "Removed." });
+    expect(await client.del("/api/desk/v1/t/a/people/1")).toEqual({ message: "Removed." });
     handler = (_req, res) =>
-      json(res, 409, { error: { code: "conflict", message: "They own the account." } });
-    const refused = await client.del("/api/desk/v1/t/a/people/1");
-    expect(refused).toMatchObject({ ok: false, message: "They own the account." });
+      json(res, 409, { error: { code: "conflict", message: "They own the account.", reason: "owner" } });
+    const refused = await failure(client.del("/api/desk/v1/t/a/people/1"));
+    expect([refused.code, refused.status, refused.message, refused.extra]).toEqual([
+      "conflict",
+      409,
+      "They own the account.",
+      { reason: "owner" },
+    ]);
     expect(seen.map((s) => s.method)).toEqual(["DELETE", "DELETE"]);
   });
 
-  it("del passes on a failure that is not the service's", async () => {
+  it("del with an unreadable answer fails with a sentence too", async () => {
     const { client } = watched();
     handler = (_req, res) => {
       res.writeHead(200);
       res.end("{broken");
     };
-    await expect(client.del("/api/desk/v1/t/a/x")).rejects.toBeInstanceOf(SyntaxError);
+    expect((await failure(client.del("/api/desk/v1/t/a/x"))).code).toBe("bad_answer");
   });
 
   it("getBlob names the kind it wants and keeps the bytes in memory", async () => {

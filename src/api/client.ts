@@ -64,9 +64,6 @@ export interface RequestOptions {
   bearer?: string;
 }
 
-export type DelResult =
-  { ok: true; message: string | null; answer: unknown } | { ok: false; message: string; error: DeskError };
-
 type Body = unknown;
 
 interface SendSpec {
@@ -135,17 +132,11 @@ export class DeskClient {
   }
 
   /**
-   * A refused delete is an answer to show (the service says why somebody cannot be removed),
-   * so it resolves instead of throwing. Failures that are not the service's still propagate.
+   * A refused delete fails like every other verb: a `DeskError` carrying the service's sentence
+   * (why somebody cannot be removed), so a screen and `eachRow` see refusals in one place.
    */
-  async del(path: string, opts?: RequestOptions): Promise<DelResult> {
-    try {
-      const answer = await readJson<unknown>(await this.send({ method: "DELETE", path, opts }));
-      return { ok: true, message: messageOf(answer), answer };
-    } catch (err) {
-      if (err instanceof DeskError) return { ok: false, message: err.message, error: err };
-      throw err;
-    }
+  async del<T = unknown>(path: string, opts?: RequestOptions): Promise<T> {
+    return readJson<T>(await this.send({ method: "DELETE", path, opts }));
   }
 
   /** Background reads: a failure moves the connection state and nothing else. */
@@ -255,15 +246,14 @@ function causeText(err: unknown): string {
 async function readJson<T>(res: Response): Promise<T> {
   // A 204 says "done, nothing to tell"; reading it as JSON would report a success as a failure.
   if (res.status === 204) return null as T;
-  return (await res.json()) as T;
-}
-
-function messageOf(answer: unknown): string | null {
-  if (answer && typeof answer === "object" && "message" in answer) {
-    const message = (answer as { message: unknown }).message;
-    if (typeof message === "string" && message.trim() !== "") return message;
+  const text = await res.text();
+  try {
+    return JSON.parse(text) as T;
+  } catch (err) {
+    // The request reached the service (the connection is live) but its answer is unreadable:
+    // still a failure with a sentence, on the same channel as every other.
+    throw new DeskError("bad_answer", FALLBACK_SENTENCE, res.status, { cause: causeText(err) });
   }
-  return null;
 }
 
 interface Refusal {

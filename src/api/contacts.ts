@@ -1,4 +1,4 @@
-import type { DeskClient, DelResult } from "./client";
+import type { DeskClient } from "./client";
 import { api, withQuery } from "./routes";
 
 export type ContactKind = "person" | "business";
@@ -105,5 +105,5 @@ export const setContactPrivate = (client: DeskClient, tenant: string, id: string
 export const saveContact = (client: DeskClient, tenant: string, body: ContactSaveBody) =>
   client.post<WriteResponse>(api`/t/${tenant}/contacts/save`, body);
 
-export const deleteContact = (client: DeskClient, tenant: string, id: string): Promise<DelResult> =>
-  client.del(api`/t/${tenant}/contacts/${id}`);
+export const deleteContact = (client: DeskClient, tenant: string, id: string) =>
+  client.del<WriteResponse | null>(api`/t/${tenant}/contacts/${id}`);

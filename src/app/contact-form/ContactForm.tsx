@@ -1,9 +1,9 @@
 import { useCallback, useEffect, useId, useRef, useState, type FormEvent, type ReactNode } from "react";
 import { isDeskError, sentenceOf } from "../../api/client";
 import { deleteContact, getContact, saveContact } from "../../api/contacts";
-import { useModal } from "../../app/modal";
-import { useSession } from "../../app/session";
-import { Icon } from "../icons";
+import { useModal } from "../../ui/modal";
+import { useSession } from "../session";
+import { Icon } from "../../ui/icons";
 import {
   addTag,
   blankDraft,
@@ -170,18 +170,14 @@ export function ContactForm({
     setBusy("deleting");
     setError(null);
     try {
-      const result = await deleteContact(client, tenantId, id);
+      const answer = await deleteContact(client, tenantId, id);
       if (!alive.current) return;
       setBusy(null);
-      if (result.ok) {
-        (onDeleted ?? onDone)(result.message ?? "");
-      } else {
-        setAsking(false);
-        setError(result.message);
-      }
+      (onDeleted ?? onDone)(answer?.message ?? "");
     } catch (err) {
       if (!alive.current) return;
       setBusy(null);
+      setAsking(false);
       setError(sentenceOf(err, DELETE_FAILED));
     }
   };

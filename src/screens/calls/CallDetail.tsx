@@ -10,15 +10,15 @@ import {
 import { sentenceOf } from "../../api/client";
 import { getContacts } from "../../api/contacts";
 import { openDial, openFor } from "../../app/frame";
-import { modalOpen } from "../../app/modal";
-import { PREF_KEYS, usePref } from "../../app/prefs";
+import { modalOpen } from "../../ui/modal";
+import { PREF_KEYS, usePref } from "../../ui/prefs";
 import { useSession } from "../../app/session";
 import { AudioPlayer, RecordingNone } from "../../ui/audio/AudioPlayer";
 import { recordingFileName } from "../../ui/audio/download";
 import { RECORDING_BARS } from "../../ui/audio/rules";
 import { Avatar } from "../../ui/avatar";
 import { DetailHero, DetailPane } from "../../ui/detail-pane";
-import { ContactForm } from "../../ui/contact-form/ContactForm";
+import { ContactForm } from "../../app/contact-form/ContactForm";
 import { fileSafe, saveBlob } from "../../ui/files";
 import { phone, plainClassification } from "../../ui/format";
 import { Icon } from "../../ui/icons";
@@ -212,15 +212,11 @@ export function CallDetail({
     if (!tenant) return;
     setFlagBusy(true);
     try {
-      const result = await clearFlag(client, tenant, call.id);
+      const answer = await clearFlag(client, tenant, call.id);
       if (!alive.current) return;
-      if (result.ok) {
-        setFlagging(false);
-        setCall((cur) => (cur ? { ...cur, flag_note: null } : cur));
-        afterAction({ message: result.message });
-      } else {
-        setErr(result.message || ACTION_FALLBACK);
-      }
+      setFlagging(false);
+      setCall((cur) => (cur ? { ...cur, flag_note: null } : cur));
+      afterAction(answer);
     } catch (e) {
       if (alive.current) setErr(sentenceOf(e, ACTION_FALLBACK));
     } finally {

@@ -11,7 +11,7 @@ import { takeIntent } from "../../app/intents";
 import { refreshLive, useLiveEvents } from "../../app/live/look";
 import type { ScreenProps } from "../../app/screens";
 import { useSession } from "../../app/session";
-import { useWindowWidth } from "../../app/tiers";
+import { useWindowWidth } from "../../ui/tiers";
 import { recordingFileName } from "../../ui/audio/download";
 import { CountBadge } from "../../ui/count";
 import { fileSafe, saveBlob } from "../../ui/files";
@@ -198,12 +198,10 @@ export default function VoicemailScreen(_props: ScreenProps) {
     remove: async (row) => {
       if (!tenant) return;
       setErr(null);
-      const result = await deleteVoicemail(client, tenant, row.id).catch((e: unknown) => ({
-        ok: false as const,
-        message: sentenceOf(e, "That message could not be deleted."),
-      }));
-      if (!result.ok) {
-        setErr(result.message);
+      try {
+        await deleteVoicemail(client, tenant, row.id);
+      } catch (e) {
+        setErr(sentenceOf(e, "That message could not be deleted."));
         return;
       }
       setList((cur) => (cur ? { ...cur, ...removeDeleted(cur, new Set([row.id])) } : cur));
@@ -246,12 +244,8 @@ export default function VoicemailScreen(_props: ScreenProps) {
     setBulkBusy(true);
     setErr(null);
     setInfo(null);
-    let refusal: string | null = null;
-    const result = await eachRow(deletable, async (id) => {
-      const r = await deleteVoicemail(client, tenant, id);
-      if (!r.ok) refusal ??= r.message;
-      return r.ok;
-    });
+    const result = await eachRow(deletable, (id) => deleteVoicemail(client, tenant, id));
+    const refusal = result.errors.length > 0 ? sentenceOf(result.errors[0], "") : "";
     const gone = new Set(result.okKeys);
     setList((cur) => (cur ? { ...cur, ...removeDeleted(cur, gone) } : cur));
     setOpenId((cur) => (cur && gone.has(cur) ? null : cur));

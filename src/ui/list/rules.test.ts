@@ -1,3 +1,4 @@
+import { DeskError } from "../../api/client";
 import { describe, expect, it } from "vitest";
 import {
   bulkSentence,
@@ -5,6 +6,7 @@ import {
   csvCell,
   csvText,
   eachRow,
+  firstRefusal,
   matchesQuery,
   pageWindow,
   readPageSize,
@@ -155,6 +157,19 @@ describe("eachRow and bulkSentence", () => {
     expect(result).toMatchObject({ ok: 2, failed: 3, okKeys: ["a", "e"], failedKeys: ["b", "c", "d"] });
     expect(seen).toEqual(result.okKeys);
     expect((result.errors[0] as Error).message).toBe("That message is gone.");
+  });
+
+  it("counts a refused delete as failed and quotes its sentence, whichever way it arrives", async () => {
+    const refusal = new DeskError("conflict", "Dr. Priya Lee has appointments booked.", 409);
+    const result = await eachRow(["thrown", "answered", "done"], async (k) => {
+      if (k === "thrown") throw refusal;
+      // An answer that says it was refused, with no HTTP status on it.
+      if (k === "answered") return { ok: false, message: "Not removed." };
+      return { message: "Removed." };
+    });
+    expect(result).toMatchObject({ ok: 1, failed: 2, okKeys: ["done"], failedKeys: ["thrown", "answered"] });
+    expect(firstRefusal(result)).toBe("Dr. Priya Lee has appointments booked.");
+    expect(firstRefusal({ errors: [] })).toBeNull();
   });
 
   it.each([

@@ -124,14 +124,17 @@ export function bulkSentence(result: { ok: number; failed: number }, verb: strin
 
 function failedAnswer(answer: unknown): boolean {
   if (answer === false) return true;
-  // An HTTP response that is not OK (a Response, or anything shaped like one).
-  return (
-    typeof answer === "object" &&
-    answer !== null &&
-    "ok" in answer &&
-    "status" in answer &&
-    (answer as { ok: unknown }).ok === false
-  );
+  // An HTTP response that is not OK, or any answer that says `ok: false` of itself, with or
+  // without a status: counting it as done would report a refusal as a success.
+  return typeof answer === "object" && answer !== null && (answer as { ok?: unknown }).ok === false;
+}
+
+/** The sentence of the first failure that carried one, for the line after a bulk sentence. */
+export function firstRefusal(result: Pick<BulkResult<unknown>, "errors">): string | null {
+  for (const e of result.errors) {
+    if (e instanceof Error && e.message) return e.message;
+  }
+  return null;
 }
 
 /**
