@@ -5,6 +5,7 @@ import type { Routes } from "../http/routes.js";
 import { flag } from "../http/validate.js";
 import { callScope, visibleVoicemails } from "../model/scope.js";
 import type { Voicemail } from "../state/types.js";
+import type { VoicemailHeardResponse, VoicemailsResponse } from "../../../src/api/shapes/voicemail.js";
 
 function requireVoicemail(c: TenantCtx): void {
   if (!callScope(c)) throw forbidden("You cannot see voicemail on this account. An owner here can grant it.");
@@ -50,7 +51,7 @@ export function registerVoicemails(r: Routes): void {
       }),
       unheard: unheardCount(c),
       scope: callScope(c) === "business" ? "business" : "own",
-    };
+    } satisfies VoicemailsResponse;
   });
 
   r.tenant.get("/voicemails/:id/audio", async (c) => {
@@ -74,7 +75,7 @@ export function registerVoicemails(r: Routes): void {
       vm.heard = heard;
       c.emit("calls");
     }
-    return { unheard: unheardCount(c) };
+    return { unheard: unheardCount(c) } satisfies VoicemailHeardResponse;
   });
 
   r.tenant.delete("/voicemails/:id", (c) => {
