@@ -29,4 +29,34 @@ export default tseslint.config(
       "no-restricted-globals": ["error", { name: "fetch", message: "Go through DeskClient in src/api." }],
     },
   },
+  // The layers, one way down: screens → app → ui → api → platform. A screen never reaches into
+  // another screen; a helper two screens need moves down into ui/ or app/.
+  ...layer(
+    "src/platform/**",
+    "^(\\.\\./)+(api|app|ui|screens)/",
+    "platform/ is the floor: it imports no other layer.",
+  ),
+  ...layer("src/api/**", "^(\\.\\./)+(app|ui|screens)/", "api/ may import only platform/."),
+  ...layer("src/ui/**", "^(\\.\\./)+(app|screens)/", "ui/ may import only api/ and platform/."),
+  ...layer(
+    "src/app/**",
+    "^(\\.\\./)+screens/",
+    "app/ opens screens only through the lazy table in app/screens.ts.",
+  ),
+  ...layer(
+    "src/screens/*/*.{ts,tsx}",
+    "^\\.\\./[^.]",
+    "A screen never imports another screen: move the helper into ui/ or app/.",
+  ),
+  ...layer(
+    "src/screens/*/*/*.{ts,tsx}",
+    "^\\.\\./\\.\\./[^.]",
+    "A screen never imports another screen: move the helper into ui/ or app/.",
+  ),
 );
+
+function layer(files, regex, message) {
+  return [
+    { files: [files], rules: { "no-restricted-imports": ["error", { patterns: [{ regex, message }] }] } },
+  ];
+}

@@ -1,10 +1,10 @@
 import { act, fireEvent, render, screen, within } from "@testing-library/react";
 import { describe, expect, it } from "vitest";
 import { AccountChip, guessSystem } from "./account-menu";
-import { Caption } from "./caption";
-import { PREF_KEYS, writePref } from "../app/prefs";
-import { getSession } from "../app/session";
-import { deskPerFile, openWindow, until, type WindowSetup } from "../app/frame.fixture";
+import { Caption } from "../ui/caption";
+import { PREF_KEYS, writePref } from "../ui/prefs";
+import { getSession } from "./session";
+import { deskPerFile, openWindow, until, type WindowSetup } from "./frame.fixture";
 
 const w = deskPerFile();
 

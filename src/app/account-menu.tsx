@@ -1,12 +1,12 @@
 import { useEffect, useId, useRef, useState, type CSSProperties, type RefObject } from "react";
-import { useSession } from "../app/session";
-import { useModal } from "../app/modal";
-import { keepOnTop, notificationsOn, setKeepOnTop, setNotificationsOn } from "../app/prefs";
+import { useSession } from "./session";
+import { useModal } from "../ui/modal";
+import { keepOnTop, notificationsOn, setKeepOnTop, setNotificationsOn } from "../ui/prefs";
 import { bridge, osLabel } from "../platform/bridge";
-import { applyAppearance, readAppearance, type Appearance } from "./theme";
-import { Avatar } from "./avatar";
-import { Icon } from "./icons";
-import "./styles/window.css";
+import { applyAppearance, readAppearance, type Appearance } from "../ui/theme";
+import { Avatar } from "../ui/avatar";
+import { Icon } from "../ui/icons";
+import "../ui/styles/window.css";
 
 const ignore = () => {};
 

@@ -1,7 +1,7 @@
 import { useEffect, useRef, useState, type ReactNode } from "react";
-import { closeOnBackdrop, useModal } from "./modal";
+import { closeOnBackdrop, useModal } from "../ui/modal";
 import { useSession } from "./session";
-import type { TelTarget } from "./tel";
+import type { TelTarget } from "../ui/tel";
 import { dial } from "../api/dial";
 import { isDeskError } from "../api/client";
 import { Icon } from "../ui/icons";

@@ -4,9 +4,9 @@
 import { useSyncExternalStore } from "react";
 import { isAreaKey, type AreaKey } from "./areas";
 import { setIntent, type OpenIntent } from "./intents";
-import { PREF_KEYS, writePref } from "./prefs";
+import { PREF_KEYS, writePref } from "../ui/prefs";
 import type { ToastTarget } from "../platform/bridge";
-import type { TelTarget } from "./tel";
+import type { TelTarget } from "../ui/tel";
 
 export interface FrameState {
   area: AreaKey;

@@ -1,4 +1,4 @@
-import { PREF_KEYS, writePref } from "./prefs";
+import { PREF_KEYS, writePref } from "../ui/prefs";
 
 /** A one-shot "open this item when you get there", from whoever navigates to the screen it belongs to. */
 export type OpenIntent =

@@ -3,7 +3,7 @@ import { describe, expect, it } from "vitest";
 import { Root, handleToastClick } from "./root";
 import { frameState, navigate, openFor, toIntent, openCalendarDay, holdLink } from "./frame";
 import { peekIntent } from "./intents";
-import { PREF_KEYS, readPref, writePref } from "./prefs";
+import { PREF_KEYS, readPref, writePref } from "../ui/prefs";
 import { getSession } from "./session";
 import { deskPerFile, openWindow, tenant, until } from "./frame.fixture";
 

@@ -15,10 +15,10 @@ import {
   useFrame,
 } from "./frame";
 import { screenFor } from "./screens";
-import { keepOnTop } from "./prefs";
-import { parseTelLink } from "./tel";
+import { keepOnTop } from "../ui/prefs";
+import { parseTelLink } from "../ui/tel";
 import { startUpdateChecks } from "./update";
-import { useWindowWidth, tierFor, panesFor } from "./tiers";
+import { useWindowWidth, tierFor, panesFor } from "../ui/tiers";
 import { Shell } from "./shell";
 import { DialConfirm } from "./dial-confirm";
 import { SignIn } from "./signin/SignIn";

@@ -3,7 +3,7 @@ import { describe, expect, it } from "vitest";
 import { Shell, navShape, pillText } from "./shell";
 import { frameState, navigate, newText, useFrame } from "./frame";
 import { peekIntent } from "./intents";
-import { PREF_KEYS, writePref } from "./prefs";
+import { PREF_KEYS, writePref } from "../ui/prefs";
 import { deskPerFile, openWindow } from "./frame.fixture";
 
 const w = deskPerFile();

@@ -13,9 +13,9 @@ import {
   type AreaKey,
   type ShownGroup,
 } from "./areas";
-import { closeOnBackdrop, useModal, modalOpen } from "./modal";
-import { ON_OFF, PREF_KEYS, usePref } from "./prefs";
-import { useWindowWidth } from "./tiers";
+import { closeOnBackdrop, useModal, modalOpen } from "../ui/modal";
+import { ON_OFF, PREF_KEYS, usePref } from "../ui/prefs";
+import { useWindowWidth } from "../ui/tiers";
 import { useUpdates, installUpdate } from "./update";
 import { useBadgeCounts, type AreaCounts } from "./live/counts";
 import { useLiveRunning, useStaleSince } from "./live/look";
@@ -24,7 +24,7 @@ import { Caption } from "../ui/caption";
 import { BrandMark } from "../ui/brand";
 import { Icon } from "../ui/icons";
 import { CountBadge, countText } from "../ui/count";
-import { AccountChip, AccountButton } from "../ui/account-menu";
+import { AccountChip, AccountButton } from "./account-menu";
 import "../ui/styles/window.css";
 
 export type NavShape = "tabs" | "rail" | "sidebar";

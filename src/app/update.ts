@@ -6,7 +6,7 @@
 import { useSyncExternalStore } from "react";
 import { bridge, type FoundUpdate } from "../platform/bridge";
 import { ListenerSet } from "../platform/listeners";
-import { workAtRisk } from "./unsaved";
+import { workAtRisk } from "../ui/unsaved";
 
 export type UpdateState =
   | { phase: "idle" }

@@ -1,4 +1,4 @@
-import { describe, expect, it } from "vitest";
+import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import {
   ago,
   calendarDate,
@@ -9,6 +9,11 @@ import {
   phone,
   plainCallWord,
   plainClassification,
+  displayWho,
+  isNamed,
+  longWhen,
+  looksLikeNumber,
+  when,
 } from "./format";
 
 describe("duration", () => {
@@ -148,5 +153,99 @@ describe("calendarDate and monthDay", () => {
     );
     expect(monthDay("1990-12-25")).not.toContain("1990");
     expect(monthDay("Christmas")).toBe("Christmas");
+  });
+});
+
+describe("looksLikeNumber", () => {
+  it.each([
+    ["+15550100199", true, "E.164"],
+    ["(555) 010-0199", false, "must start with + or a digit"],
+    ["555.010.0199", true, "dots"],
+    ["204", true, "an extension counts"],
+    ["  +44 20 7946 0958 ", true, "trimmed first"],
+    ["", false, "empty"],
+    ["   ", false, "blank"],
+    ["Dana Reyes", false, "a name"],
+    ["+", true, "a plus alone still starts like one"],
+    ["-555", false, "a hyphen first"],
+    ["555 ext 2", false, "letters inside"],
+    ["1+2", false, "a plus only at the start"],
+  ])("%j → %s (%s)", (text, expected) => {
+    expect(looksLikeNumber(text)).toBe(expected);
+  });
+});
+
+describe("displayWho", () => {
+  it.each([
+    [undefined, undefined, "Unknown caller"],
+    ["   ", undefined, "Unknown caller"],
+    ["", "Unknown number", "Unknown number"],
+    ["+15550100199", undefined, "(555) 010-0199"],
+    ["15550100199", undefined, "(555) 010-0199"],
+    ["+442079460958", undefined, "+442079460958"],
+    ["  Dana Reyes ", undefined, "Dana Reyes"],
+    ["204", undefined, "204"],
+  ])("%j (fallback %j) → %j", (text, fallback, expected) => {
+    expect(displayWho(text, fallback)).toBe(expected);
+  });
+});
+
+describe("isNamed", () => {
+  it.each([
+    ["Dana Reyes", true],
+    ["+15550100199", false],
+    ["Unknown caller", false],
+    ["Unknown number", false],
+    ["", false],
+  ])("%j → %s", (who, expected) => expect(isNamed(who)).toBe(expected));
+});
+
+describe("when and longWhen", () => {
+  const local = (y: number, mo: number, d: number, h = 12, mi = 0) => new Date(y, mo - 1, d, h, mi).getTime();
+  const iso = (t: number) => new Date(t).toISOString();
+  const now = local(2025, 3, 12, 0, 1); // just after midnight, a Wednesday
+
+  it.each([
+    ["missing", undefined, "—"],
+    ["unreadable", "not a time", "—"],
+    ["earlier today", iso(local(2025, 3, 12, 0, 0)), clock(iso(local(2025, 3, 12, 0, 0)))],
+    ["later today (a clock skew)", iso(local(2025, 3, 12, 9, 30)), clock(iso(local(2025, 3, 12, 9, 30)))],
+    ["yesterday 23:59, just after midnight", iso(local(2025, 3, 11, 23, 59)), "Yesterday"],
+    [
+      "six days ago: the weekday",
+      iso(local(2025, 3, 6, 8)),
+      new Date(local(2025, 3, 6)).toLocaleDateString(undefined, { weekday: "long" }),
+    ],
+    [
+      "seven days ago: a short date",
+      iso(local(2025, 3, 5, 8)),
+      new Date(local(2025, 3, 5)).toLocaleDateString(undefined, { month: "short", day: "numeric" }),
+    ],
+  ])("%s", (_name, at, expected) => {
+    expect(when(at, now)).toBe(expected);
+  });
+
+  it("longWhen says Not recorded for a missing or unreadable time", () => {
+    expect(longWhen(undefined)).toBe("Not recorded");
+    expect(longWhen("garbage")).toBe("Not recorded");
+    expect(longWhen(iso(now))).toContain(new Date(now).toLocaleDateString(undefined, { month: "short" }));
+  });
+});
+
+describe("when across a daylight-saving change", () => {
+  const saved = process.env.TZ;
+  beforeAll(() => {
+    process.env.TZ = "America/New_York";
+  });
+  afterAll(() => {
+    process.env.TZ = saved;
+  });
+
+  it("counts the 23-hour day as one day", () => {
+    // Clocks go forward on 9 March 2025 in New York.
+    const now = new Date(2025, 2, 10, 0, 30).getTime();
+    expect(when(new Date(2025, 2, 9, 0, 15).toISOString(), now)).toBe("Yesterday");
+    const twoBack = new Date(2025, 2, 8, 23, 0);
+    expect(when(twoBack.toISOString(), now)).toBe(twoBack.toLocaleDateString(undefined, { weekday: "long" }));
   });
 });

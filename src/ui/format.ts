@@ -1,4 +1,4 @@
-import { displayNumber } from "../app/tel";
+import { displayNumber } from "./tel";
 
 /**
  * One set of rules for turning values into words: "6 hours ago" and "Never" are different claims,
@@ -125,4 +125,61 @@ export function monthDay(ymd: string | null | undefined): string {
   if (!ymd) return "";
   const d = localDay(ymd);
   return d ? d.toLocaleDateString(undefined, { month: "short", day: "numeric" }) : ymd;
+}
+
+/** Digits with the usual separators, optionally after a plus; an extension such as "204" counts. */
+export function looksLikeNumber(text: string | null | undefined): boolean {
+  return /^[+\d][\d\s().-]*$/.test((text ?? "").trim());
+}
+
+/** A name as given, a number in its readable form; a raw E.164 string is never shown. */
+export function displayWho(text: string | null | undefined, fallback = "Unknown caller"): string {
+  const trimmed = (text ?? "").trim();
+  if (trimmed === "") return fallback;
+  return looksLikeNumber(trimmed) ? phone(trimmed) : trimmed;
+}
+
+const DAY_MS = 86_400_000;
+
+function readTime(iso: string | null | undefined): number | null {
+  if (!iso) return null;
+  const t = Date.parse(iso);
+  return Number.isNaN(t) ? null : t;
+}
+
+function localMidnight(t: number): number {
+  const d = new Date(t);
+  d.setHours(0, 0, 0, 0);
+  return d.getTime();
+}
+
+/** The time today, "Yesterday", a weekday this week, else a short date. */
+export function when(iso: string | null | undefined, now: number = Date.now()): string {
+  const t = readTime(iso);
+  if (t === null) return "—";
+  // Rounded, so the 23- or 25-hour day of a daylight-saving change still counts as one day.
+  const days = Math.round((localMidnight(now) - localMidnight(t)) / DAY_MS);
+  if (days <= 0) return clock(iso);
+  if (days === 1) return "Yesterday";
+  if (days <= 6) return new Date(t).toLocaleDateString(undefined, { weekday: "long" });
+  return new Date(t).toLocaleDateString(undefined, { month: "short", day: "numeric" });
+}
+
+/** The full moment, for the hover text of every `when`. */
+export function longWhen(iso: string | null | undefined): string {
+  const t = readTime(iso);
+  if (t === null) return "Not recorded";
+  return new Date(t).toLocaleString(undefined, {
+    weekday: "short",
+    month: "short",
+    day: "numeric",
+    hour: "numeric",
+    minute: "2-digit",
+  });
+}
+
+/** A row is named when its `who` is somebody, not a number or the service's word for nobody. */
+export function isNamed(who: string | null | undefined): boolean {
+  const t = (who ?? "").trim();
+  return t !== "" && !looksLikeNumber(t) && t !== "Unknown caller" && t !== "Unknown number";
 }

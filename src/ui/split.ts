@@ -1,4 +1,4 @@
-import { TIER_FROM } from "../app/tiers";
+import { TIER_FROM } from "./tiers";
 
 /** How a list with an openable item is laid out at a width. */
 export type ListLayout = "table" | "rows" | "beside" | "detail";

@@ -1,5 +1,5 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
-import { resetUnsavedPrefs } from "../app/prefs";
+import { resetUnsavedPrefs } from "./prefs";
 import { applyAppearance, followSystemTheme, readAppearance } from "./theme";
 import { Icon, ICONS, installIcons, SPRITE_ID, strokeFor } from "./icons";
 import { render } from "@testing-library/react";

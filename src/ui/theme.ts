@@ -1,5 +1,5 @@
 import "./styles/index.css";
-import { PREF_KEYS, readPref, usePref, writePref } from "../app/prefs";
+import { PREF_KEYS, readPref, usePref, writePref } from "./prefs";
 
 /**
  * Light and dark are classes on the document, not media queries, so the application decides; the

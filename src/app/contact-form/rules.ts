@@ -1,5 +1,5 @@
 import type { ContactKind, ContactRecord, ContactSaveBody, NumberRow } from "../../api/contacts";
-import { phone } from "../format";
+import { phone } from "../../ui/format";
 
 /** The labels every number choice offers, in this order. */
 export const NUMBER_LABELS = ["Mobile", "Work", "Home", "Main", "Other"] as const;

@@ -5,7 +5,8 @@
  */
 import type { Arrival, NeedsItem } from "../../api/live";
 import type { ToastTarget } from "../../platform/bridge";
-import { destinationFor, displayWho } from "./words";
+import { destinationFor } from "./destination";
+import { displayWho } from "../../ui/format";
 
 /** A failed text is the sender's own doing and a fax is paper: neither has a person waiting. */
 export const TOASTED_KINDS: readonly string[] = ["message_in", "chat_unread", "unanswered_call", "voicemail"];

@@ -27,7 +27,7 @@ import {
 } from "../../api/live";
 import { bridge } from "../../platform/bridge";
 import { ListenerSet } from "../../platform/listeners";
-import { notificationsOn } from "../prefs";
+import { notificationsOn } from "../../ui/prefs";
 import { useSession } from "../session";
 import { clock } from "../../ui/format";
 import {

@@ -10,10 +10,10 @@ import {
 import { sentenceOf } from "../../api/client";
 import { openDial, openFor } from "../../app/frame";
 import { takeIntent } from "../../app/intents";
-import { PREF_KEYS, usePref } from "../../app/prefs";
+import { PREF_KEYS, usePref } from "../../ui/prefs";
 import type { ScreenProps } from "../../app/screens";
 import { useSession } from "../../app/session";
-import { useWindowWidth } from "../../app/tiers";
+import { useWindowWidth } from "../../ui/tiers";
 import { phone } from "../../ui/format";
 import { Icon } from "../../ui/icons";
 import { CsvButton, Pager, TableBar } from "../../ui/list/parts";

@@ -1,5 +1,5 @@
 import { useId, useRef, useState } from "react";
-import { useModal } from "../../app/modal";
+import { useModal } from "../../ui/modal";
 import { NOTE_MAX, noteCounter } from "./detail-rules";
 
 /**

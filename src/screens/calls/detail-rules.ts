@@ -1,7 +1,7 @@
 /** The rules of one call's detail: who the far end is, what is offered, and how each section reads. */
 import type { CallDetailResponse, RouteStop } from "../../api/calls";
 import type { ContactRow } from "../../api/contacts";
-import { longWhen, looksLikeNumber } from "../../app/live/words";
+import { longWhen, looksLikeNumber } from "../../ui/format";
 import { duration, phone } from "../../ui/format";
 import type { CallTone } from "./rules";
 

@@ -1,8 +1,8 @@
 import { beforeEach, describe, expect, it } from "vitest";
 import type { CallClassification } from "../../api/calls";
 import { callRow, classification } from "./fixtures";
-import { longWhen, when } from "../../app/live/words";
-import { resetUnsavedPrefs } from "../../app/prefs";
+import { longWhen, when } from "../../ui/format";
+import { resetUnsavedPrefs } from "../../ui/prefs";
 import {
   answeredWords,
   callLook,

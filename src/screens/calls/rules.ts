@@ -4,8 +4,8 @@
  * word arrives decided by the service; nothing here infers a direction or an outcome.
  */
 import type { CallClassification, CallRange, CallRow, CallShow, CallsResponse } from "../../api/calls";
-import { longWhen, looksLikeNumber, when } from "../../app/live/words";
-import { PREF_KEYS, readPref, writePref } from "../../app/prefs";
+import { longWhen, looksLikeNumber, when } from "../../ui/format";
+import { PREF_KEYS, readPref, writePref } from "../../ui/prefs";
 import { phone, plainClassification } from "../../ui/format";
 
 /** Colour roles, named after the window's tokens (`--ok`, `--warn`, `--err`, `--info`). */

@@ -2,16 +2,9 @@ import type { NeedsItem } from "../../api/live";
 import type { AreaKey } from "../../app/areas";
 import { setIntent } from "../../app/intents";
 import { refreshLive, useLive } from "../../app/live/look";
-import {
-  destinationFor,
-  displayWho,
-  homeTiles,
-  isNamed,
-  longWhen,
-  needsLook,
-  when,
-  type Tile,
-} from "../../app/live/words";
+import { destinationFor } from "../../app/live/destination";
+import { displayWho, isNamed, longWhen, when } from "../../ui/format";
+import { homeTiles, needsLook, type Tile } from "./rules";
 import { Avatar } from "../../ui/avatar";
 import { CountBadge } from "../../ui/count";
 import { Icon, type IconId } from "../../ui/icons";

@@ -1,6 +1,6 @@
 import type { KeyboardEvent } from "react";
 import type { VoicemailRow } from "../../api/voicemail";
-import { longWhen, when } from "../../app/live/words";
+import { longWhen, when } from "../../ui/format";
 import { Avatar } from "../../ui/avatar";
 import { duration, phone } from "../../ui/format";
 import { Icon } from "../../ui/icons";

@@ -1,6 +1,6 @@
 import { useState } from "react";
 import type { VoicemailRow } from "../../api/voicemail";
-import { longWhen } from "../../app/live/words";
+import { longWhen } from "../../ui/format";
 import { AudioPlayer, RecordingNone } from "../../ui/audio/AudioPlayer";
 import { VOICEMAIL_BARS } from "../../ui/audio/rules";
 import { Avatar } from "../../ui/avatar";

@@ -1,6 +1,6 @@
 /** Voicemail's rules: who left a message, whose mailbox it is in, its transcript and the heard marks. */
 import type { VoicemailRow } from "../../api/voicemail";
-import { looksLikeNumber } from "../../app/live/words";
+import { looksLikeNumber } from "../../ui/format";
 import { phone } from "../../ui/format";
 
 const filled = (s: string | null | undefined): s is string => typeof s === "string" && s.trim() !== "";

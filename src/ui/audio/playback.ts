@@ -1,6 +1,6 @@
 import { useCallback, useEffect, useRef, useState } from "react";
 import { sentenceOf } from "../../api/client";
-import { trackMedia } from "../../app/unsaved";
+import { trackMedia } from "../unsaved";
 import { clampSeek, playableLength, SPEEDS, type Speed } from "./rules";
 
 export type PlayState = "idle" | "loading" | "playing" | "paused";

@@ -1,7 +1,7 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { act, fireEvent, render, renderHook, screen } from "@testing-library/react";
 import { useState } from "react";
-import { resetUnsavedPrefs } from "../../app/prefs";
+import { resetUnsavedPrefs } from "../prefs";
 import { CheckAll, CheckCell, BulkBar, EmptyRow, MEmpty, Pager, SearchField, TableBar, Th } from "./parts";
 import { useSelection } from "./selection";
 import { QUERY_DELAY_MS, usePaged, useTable, type TableSpec } from "./table";

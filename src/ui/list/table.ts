@@ -1,5 +1,5 @@
 import { useCallback, useEffect, useMemo, useState } from "react";
-import { readPref, rowsKey, writePref } from "../../app/prefs";
+import { readPref, rowsKey, writePref } from "../prefs";
 import {
   matchesQuery,
   pageWindow,
