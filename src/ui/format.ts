@@ -183,3 +183,57 @@ export function isNamed(who: string | null | undefined): boolean {
   const t = (who ?? "").trim();
   return t !== "" && !looksLikeNumber(t) && t !== "Unknown caller" && t !== "Unknown number";
 }
+
+/** Whole local days from `t` to `now`: the difference of local midnights, rounded over DST days. */
+function daysBack(t: number, now: number): number {
+  return Math.round((localMidnight(now) - localMidnight(t)) / DAY_MS);
+}
+
+const sameYear = (t: number, now: number) => new Date(t).getFullYear() === new Date(now).getFullYear();
+
+/**
+ * A conversation list's time: the clock today, "Yesterday", the short weekday this week, else a
+ * short month and day (with the year when it is not this year); empty for a missing time.
+ */
+export function listTime(iso: string | null | undefined, now: number = Date.now()): string {
+  const t = readTime(iso);
+  if (t === null) return "";
+  const days = daysBack(t, now);
+  if (days <= 0) return clock(iso);
+  if (days === 1) return "Yesterday";
+  if (days <= 6) return new Date(t).toLocaleDateString(undefined, { weekday: "short" });
+  return new Date(t).toLocaleDateString(
+    undefined,
+    sameYear(t, now)
+      ? { month: "short", day: "numeric" }
+      : { month: "short", day: "numeric", year: "numeric" },
+  );
+}
+
+/** The line above a day's first message: "Today", "Yesterday", else the long date. */
+export function dayLabel(iso: string | null | undefined, now: number = Date.now()): string {
+  const t = readTime(iso);
+  if (t === null) return "";
+  const days = daysBack(t, now);
+  if (days === 0) return "Today";
+  if (days === 1) return "Yesterday";
+  const long: Intl.DateTimeFormatOptions = { weekday: "long", month: "long", day: "numeric" };
+  return new Date(t).toLocaleDateString(undefined, sameYear(t, now) ? long : { ...long, year: "numeric" });
+}
+
+/** Whether two times fall on one local calendar day. */
+export function sameDay(a: string | null | undefined, b: string | null | undefined): boolean {
+  const ta = readTime(a);
+  const tb = readTime(b);
+  return ta !== null && tb !== null && localMidnight(ta) === localMidnight(tb);
+}
+
+export const RUN_GAP_MS = 5 * 60_000;
+
+/** Two messages run together: one side, one local day, under five minutes apart. */
+export function joins(a: { at: string; side: string }, b: { at: string; side: string }): boolean {
+  if (a.side !== b.side || !sameDay(a.at, b.at)) return false;
+  const ta = readTime(a.at);
+  const tb = readTime(b.at);
+  return ta !== null && tb !== null && Math.abs(tb - ta) < RUN_GAP_MS;
+}

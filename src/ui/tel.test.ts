@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import { displayNumber, parseTelLink } from "./tel";
+import { displayNumber, isNorthAmerican, parseTelLink, tail10 } from "./tel";
 
 describe("parseTelLink", () => {
   it.each([
@@ -69,5 +69,20 @@ describe("displayNumber", () => {
     ["empty", "", ""],
   ])("%s", (_name, dial, shown) => {
     expect(displayNumber(dial)).toBe(shown);
+  });
+});
+
+describe("tail10 and isNorthAmerican", () => {
+  it.each([
+    ["+1 (239) 555-0142", "2395550142", true, "eleven digits starting with 1"],
+    ["239.555.0142", "2395550142", true, "ten digits, no plus"],
+    ["+2395550142", "2395550142", false, "ten digits after a plus are a foreign number"],
+    ["+44 20 7946 0018", "2079460018", false, "a United Kingdom number"],
+    ["204", "204", false, "an extension"],
+    ["", "", false, "nothing"],
+    ["call me", "", false, "no digits"],
+  ])("%j → %s, %s (%s)", (input, tail, na) => {
+    expect(tail10(input)).toBe(tail);
+    expect(isNorthAmerican(input)).toBe(na);
   });
 });

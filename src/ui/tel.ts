@@ -46,3 +46,21 @@ export function displayNumber(dial: string): string {
   const ten = digits.slice(-10);
   return `(${ten.slice(0, 3)}) ${ten.slice(3, 6)}-${ten.slice(6)}`;
 }
+
+/** The last ten digits once every non-digit is gone (fewer when there are fewer): one number, two spellings. */
+export function tail10(number: string | null | undefined): string {
+  return (number ?? "").replace(/\D/g, "").slice(-10);
+}
+
+/**
+ * A North American number by the rule the readable form uses: ten digits written without a "+", or
+ * eleven starting with 1. Only these may be matched by their last ten digits; +44 20 7946 0018 is
+ * not (207) 946-0018.
+ */
+export function isNorthAmerican(number: string | null | undefined): boolean {
+  const text = (number ?? "").trim();
+  const plus = text.startsWith("+");
+  if (!/^\+?[\d\s().-]+$/.test(text)) return false;
+  const digits = text.replace(/\D/g, "");
+  return (digits.length === 11 && digits[0] === "1") || (digits.length === 10 && !plus);
+}
