@@ -182,6 +182,7 @@ function NavItem({ area, count, current, rail, go }: NavItemProps) {
     <button
       type="button"
       className="nav-item"
+      data-area={area}
       aria-label={name}
       title={rail ? name : undefined}
       aria-current={current ? "page" : undefined}
