@@ -2,9 +2,9 @@ import { memo } from "react";
 import { Avatar } from "../../ui/avatar";
 import { duration } from "../../ui/format";
 import { Icon } from "../../ui/icons";
-import { MEmpty } from "../../ui/list/parts";
+import { EmptyList } from "../../ui/list/parts";
 import type { Table } from "../../ui/list/table";
-import type { CallActions } from "./CallsScreen";
+import type { CallActions } from "./actions";
 import { CallGlyph } from "./parts";
 import { rowLongWhen, rowWhen, type CallItem } from "./rules";
 
@@ -23,9 +23,9 @@ export function CallRows({
   return (
     <>
       <CallRowList rows={table.paged.rows} openId={openId} actions={actions} />
-      <MEmpty table={table} noun="calls">
+      <EmptyList table={table} noun="calls">
         {empty}
-      </MEmpty>
+      </EmptyList>
     </>
   );
 }

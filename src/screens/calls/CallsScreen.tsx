@@ -11,7 +11,7 @@ import { sentenceOf } from "../../api/client";
 import { openDial, openFor } from "../../app/frame";
 import { takeIntent } from "../../app/intents";
 import { PREF_KEYS, usePref } from "../../ui/prefs";
-import type { ScreenProps } from "../../app/screens";
+import type { ScreenProps } from "../../app/screen-props";
 import { useSession } from "../../app/session";
 import { useWindowWidth } from "../../ui/tiers";
 import { phone } from "../../ui/format";
@@ -21,6 +21,7 @@ import { useTable } from "../../ui/list/table";
 import { listLayout } from "../../ui/split";
 import "../../ui/detail-pane.css";
 import { ErrorNote, Skeleton } from "../../ui/states";
+import type { CallActions } from "./actions";
 import { CallDetail } from "./CallDetail";
 import { CallRows } from "./CallRows";
 import { CallsTable } from "./CallsTable";
@@ -49,16 +50,6 @@ const WRITEUP_FAILED = "That could not be written up.";
 interface Notes {
   err: string | null;
   ok: string | null;
-}
-
-/** What a row's tools do; the table and the row list call the same ones. */
-export interface CallActions {
-  open: (id: string) => void;
-  callBack: (number: string) => void;
-  message: ((number: string) => void) | null;
-  writeUp: (id: string) => void;
-  toggleSummary: (id: string) => void;
-  recording: (id: string) => () => Promise<Blob>;
 }
 
 /**

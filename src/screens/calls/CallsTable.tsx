@@ -5,7 +5,7 @@ import { duration, phone } from "../../ui/format";
 import { Icon } from "../../ui/icons";
 import { EmptyRow, TableBox, Th } from "../../ui/list/parts";
 import type { Table } from "../../ui/list/table";
-import type { CallActions } from "./CallsScreen";
+import type { CallActions } from "./actions";
 import { CallGlyph, OutcomeBadge } from "./parts";
 import { RowPlayer } from "./RowPlayer";
 import { languageLabel, outcomeTone, rowLongWhen, rowWhen, type CallItem } from "./rules";
@@ -35,20 +35,20 @@ export function CallsTable({
       <table className="table calls-table">
         <thead>
           <tr>
-            <Th table={table} k="caller">
+            <Th table={table} sortKey="caller">
               Caller
             </Th>
             <th>Channel</th>
-            <Th table={table} k="when">
+            <Th table={table} sortKey="when">
               When
             </Th>
-            <Th table={table} k="duration">
+            <Th table={table} sortKey="duration">
               Duration
             </Th>
-            <Th table={table} k="answered">
+            <Th table={table} sortKey="answered">
               Answered by
             </Th>
-            <Th table={table} k="outcome">
+            <Th table={table} sortKey="outcome">
               Outcome
             </Th>
             {business && <th>Sentiment</th>}

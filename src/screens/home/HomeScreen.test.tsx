@@ -1,6 +1,7 @@
 import { fireEvent, render, screen, within } from "@testing-library/react";
 import { beforeEach, describe, expect, it, vi } from "vitest";
 import type { HomeResponse } from "../../api/live";
+import { frameState, resetFrame } from "../../app/frame";
 import { peekIntent, setIntent } from "../../app/intents";
 import type { Live } from "../../app/live/look";
 
@@ -28,6 +29,7 @@ function draw(live: Partial<Live>) {
 describe("Home", () => {
   beforeEach(() => {
     setIntent(null);
+    resetFrame();
     localStorage.clear();
     look.refresh.mockReset();
   });
@@ -142,10 +144,11 @@ describe("Home", () => {
       null,
     ],
   ])("%s", (_name, item, area, intent, mode) => {
-    const navigate = draw({ home: home({ needs: [item] }) });
+    draw({ home: home({ needs: [item] }) });
     fireEvent.click(screen.getByRole("button", { name: new RegExp(item.who) }));
     expect(peekIntent()).toEqual(intent);
     expect(localStorage.getItem("kd-desk-messaging-mode")).toBe(mode);
-    expect(navigate).toHaveBeenCalledWith(area);
+    // A hand-off, so the area opens afresh at the item even when it was the last one shown.
+    expect(frameState()).toMatchObject({ area, visit: 1 });
   });
 });

@@ -1,6 +1,7 @@
 import type { NeedsItem } from "../../api/live";
 import type { AreaKey } from "../../app/areas";
-import { setIntent } from "../../app/intents";
+import type { ScreenProps } from "../../app/screen-props";
+import { openFor } from "../../app/frame";
 import { refreshLive, useLive } from "../../app/live/look";
 import { destinationFor } from "../../app/live/destination";
 import { displayWho, isNamed, longWhen, when } from "../../ui/format";
@@ -11,18 +12,12 @@ import { Icon, type IconId } from "../../ui/icons";
 import { Empty, ErrorNote, Skeleton } from "../../ui/states";
 import "./home.css";
 
-interface HomeProps {
-  visit: number;
-  wide: boolean;
-  navigate: (area: AreaKey) => void;
-}
-
 /**
  * What needs the person now, and the day's figures. Home fetches nothing itself: everything comes
  * from the live look, the same one that feeds the navigation counts, the tray and the notifications,
  * so Home always agrees with them.
  */
-export default function HomeScreen({ navigate }: HomeProps) {
+export default function HomeScreen({ navigate }: ScreenProps) {
   const live = useLive();
 
   if (!live.home) {
@@ -34,10 +29,9 @@ export default function HomeScreen({ navigate }: HomeProps) {
   const needs = Array.isArray(live.home.needs) ? live.home.needs : [];
 
   const open = (item: NeedsItem) => {
-    // The navigation always holds Voicemail. Setting a Messaging intent also records its half.
+    // The navigation always holds Voicemail.
     const intent = destinationFor(item, true);
-    setIntent(intent);
-    navigate(intent.area);
+    openFor(intent, intent.area);
   };
 
   return (

@@ -4,7 +4,7 @@ import { longWhen, when } from "../../ui/format";
 import { Avatar } from "../../ui/avatar";
 import { duration, phone } from "../../ui/format";
 import { Icon } from "../../ui/icons";
-import { CheckAll, CheckCell, EmptyRow, MEmpty, TableBox, Th } from "../../ui/list/parts";
+import { CheckAll, CheckCell, EmptyRow, EmptyList, TableBox, Th } from "../../ui/list/parts";
 import type { Selection } from "../../ui/list/selection";
 import type { Table } from "../../ui/list/table";
 import { callerLabel, isNamedMessage, mailboxLabel, secondLine } from "./rules";
@@ -54,18 +54,18 @@ export function VoicemailTable({
             <th className="col-check">
               <CheckAll sel={sel} keys={table.paged.rows.map((r) => r.id)} />
             </th>
-            <Th table={table} k="from">
+            <Th table={table} sortKey="from">
               From
             </Th>
             {business && (
-              <Th table={table} k="mailbox">
+              <Th table={table} sortKey="mailbox">
                 Mailbox
               </Th>
             )}
-            <Th table={table} k="length" className="num">
+            <Th table={table} sortKey="length" className="num">
               Length
             </Th>
-            <Th table={table} k="when" className="num">
+            <Th table={table} sortKey="when" className="num">
               When
             </Th>
           </tr>
@@ -86,7 +86,7 @@ export function VoicemailTable({
                 onKeyDown={(e) => onRowKey(e, row.id)}
               >
                 <td className="col-check">
-                  <CheckCell sel={sel} k={row.id} label={`Select the message from ${caller}`} />
+                  <CheckCell sel={sel} rowKey={row.id} label={`Select the message from ${caller}`} />
                 </td>
                 <td>
                   <span className="vm-who">
@@ -139,7 +139,7 @@ export function VoicemailRows({
           return (
             <li key={row.id} className="vm-row-item">
               {openId === null && (
-                <CheckCell sel={sel} k={row.id} label={`Select the message from ${caller}`} />
+                <CheckCell sel={sel} rowKey={row.id} label={`Select the message from ${caller}`} />
               )}
               <button
                 type="button"
@@ -165,9 +165,9 @@ export function VoicemailRows({
           );
         })}
       </ul>
-      <MEmpty table={table} noun="messages">
+      <EmptyList table={table} noun="messages">
         {empty}
-      </MEmpty>
+      </EmptyList>
     </>
   );
 }

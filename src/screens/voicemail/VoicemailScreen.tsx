@@ -9,7 +9,7 @@ import {
 } from "../../api/voicemail";
 import { takeIntent } from "../../app/intents";
 import { refreshLive, useLiveEvents } from "../../app/live/look";
-import type { ScreenProps } from "../../app/screens";
+import type { ScreenProps } from "../../app/screen-props";
 import { useSession } from "../../app/session";
 import { useWindowWidth } from "../../ui/tiers";
 import { recordingFileName } from "../../ui/audio/download";

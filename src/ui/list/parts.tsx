@@ -78,23 +78,24 @@ export function TableBar({
 /** A column header that sorts when its key has a sort rule. */
 export function Th({
   table,
-  k,
+  sortKey,
   children,
   className,
 }: {
   table: TableView;
-  k: string;
+  /** The key of the list's sort rules this column sorts by. */
+  sortKey: string;
   children: ReactNode;
   className?: string;
 }) {
-  if (!table.sortable(k)) return <th className={className}>{children}</th>;
-  const dir = table.sort?.key === k ? table.sort.dir : null;
+  if (!table.sortable(sortKey)) return <th className={className}>{children}</th>;
+  const dir = table.sort?.key === sortKey ? table.sort.dir : null;
   return (
     <th
       className={className}
       aria-sort={dir === "asc" ? "ascending" : dir === "desc" ? "descending" : "none"}
     >
-      <button type="button" className="th-sort" onClick={() => table.toggleSort(k)}>
+      <button type="button" className="th-sort" onClick={() => table.toggleSort(sortKey)}>
         {children}
         <Icon id="i-chevron" size={12} className={`th-chevron${dir ? ` th-${dir}` : ""}`} />
       </button>
@@ -149,8 +150,8 @@ export function EmptyRow({
   );
 }
 
-/** The same for a list of rows that is not a table. */
-export function MEmpty({
+/** The same for a list of rows that is not a table (the row list of the narrow tiers). */
+export function EmptyList({
   table,
   noun = "rows",
   children,
@@ -306,15 +307,23 @@ export function CheckAll<K extends RowKey>({
 }
 
 /** A row's tick box; pressing it never opens the row. */
-export function CheckCell<K extends RowKey>({ sel, k, label }: { sel: Selection<K>; k: K; label: string }) {
+export function CheckCell<K extends RowKey>({
+  sel,
+  rowKey,
+  label,
+}: {
+  sel: Selection<K>;
+  rowKey: K;
+  label: string;
+}) {
   return (
     <span className="check-cell" onClick={(e) => e.stopPropagation()} onKeyDown={(e) => e.stopPropagation()}>
       <input
         type="checkbox"
         className="check"
         aria-label={label}
-        checked={sel.has(k)}
-        onChange={() => sel.toggle(k)}
+        checked={sel.has(rowKey)}
+        onChange={() => sel.toggle(rowKey)}
       />
     </span>
   );

@@ -2,7 +2,7 @@ import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { act, fireEvent, render, renderHook, screen } from "@testing-library/react";
 import { useState } from "react";
 import { resetUnsavedPrefs } from "../prefs";
-import { CheckAll, CheckCell, BulkBar, EmptyRow, MEmpty, Pager, SearchField, TableBar, Th } from "./parts";
+import { CheckAll, CheckCell, BulkBar, EmptyRow, EmptyList, Pager, SearchField, TableBar, Th } from "./parts";
 import { useSelection } from "./selection";
 import { QUERY_DELAY_MS, usePaged, useTable, type TableSpec } from "./table";
 
@@ -141,10 +141,10 @@ function List({ rows, cap }: { rows: Person[]; cap?: number }) {
             <th>
               <CheckAll sel={sel} keys={pageKeys} />
             </th>
-            <Th table={table} k="name">
+            <Th table={table} sortKey="name">
               Name
             </Th>
-            <Th table={table} k="phone">
+            <Th table={table} sortKey="phone">
               Phone
             </Th>
           </tr>
@@ -153,7 +153,7 @@ function List({ rows, cap }: { rows: Person[]; cap?: number }) {
           {table.paged.rows.map((r) => (
             <tr key={r.id}>
               <td>
-                <CheckCell sel={sel} k={r.id} label={`Select ${r.name}`} />
+                <CheckCell sel={sel} rowKey={r.id} label={`Select ${r.name}`} />
               </td>
               <td>{r.name}</td>
             </tr>
@@ -264,15 +264,15 @@ describe("list parts", () => {
     expect(screen.getByTestId("keys").textContent).toBe("a");
   });
 
-  it("MEmpty says the page's own sentence when there is nothing at all", () => {
+  it("EmptyList says the page's own sentence when there is nothing at all", () => {
     function Rows() {
       const table = useTable([] as Person[], spec);
       return (
         <>
           <SearchField table={table} placeholder="Search people" />
-          <MEmpty table={table} noun="people">
+          <EmptyList table={table} noun="people">
             Nobody has been added yet.
-          </MEmpty>
+          </EmptyList>
         </>
       );
     }
