@@ -87,10 +87,9 @@ describe("business forwarding", () => {
     expect(del.status).toBe(409);
     expect(refusal(del).message).toMatch(/right now/);
 
+    // a stop takes effect at once: there is no state between that a client could mistake for on
     expect((await s.h.call("POST", `${T}/forwarding/stop`, { token: s.owner, body: {} })).status).toBe(200);
-    expect((await read()).state).not.toBe("off");
-    await waitFor(async () => (await read()).state === "off");
-    expect((await read()).forwarding).toBeNull();
+    expect(await read()).toMatchObject({ state: "off", forwarding: null });
   });
 
   it("saves, refuses twice and removes a destination", async () => {
@@ -113,6 +112,43 @@ describe("business forwarding", () => {
     expect(
       (await s.h.call("DELETE", `${T}/forwarding/destinations/${saved.id}`, { token: s.owner })).status,
     ).toBe(404);
+  });
+});
+
+describe("the simulator's unconfirmed forwarding", () => {
+  const unconfirm = (body: Record<string, unknown>) =>
+    s.h.call("POST", "/__sim/forwarding-unconfirmed", { body });
+
+  it("turns forwarding that is off into forwarding confirmed hours ago and not since", async () => {
+    expect((await unconfirm({ tenant: HARBOR, hours: 3 })).status).toBe(200);
+    const f = await read();
+    expect(f.state).toBe("unconfirmed");
+    expect(f.forwarding).toMatchObject({ to: "+18005550199", name: "Coastal Answering Service" });
+    const age = Date.now() - Date.parse(f.forwarding.verified_at);
+    expect(age).toBeGreaterThan(3 * 3600_000 - 60_000);
+    expect(Date.parse(f.forwarding.since)).toBeLessThanOrEqual(Date.parse(f.forwarding.verified_at));
+    // the owner can still stop it
+    await s.h.call("POST", `${T}/forwarding/stop`, { token: s.owner, body: {} });
+    expect((await read()).state).toBe("off");
+  });
+
+  it("keeps the destination of forwarding already on", async () => {
+    await s.h.call("POST", `${T}/forwarding/start`, {
+      token: s.owner,
+      body: { to: "(239) 555-0177", name: "", until: "" },
+    });
+    await unconfirm({});
+    expect((await read()).forwarding).toMatchObject({ to: "+12395550177", name: "" });
+    await s.h.call("POST", `${T}/forwarding/stop`, { token: s.owner, body: {} });
+  });
+
+  it.each([
+    ["an unknown business", { tenant: "nowhere" }, 404],
+    ["hours that are not a number", { hours: "two" }, 400],
+  ])("refuses %s", async (_why, body, status) => {
+    const res = await unconfirm(body);
+    expect(res.status).toBe(status);
+    refusal(res);
   });
 });
 

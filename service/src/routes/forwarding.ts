@@ -6,6 +6,11 @@ import { displayNumber, tail10, toE164 } from "../model/numbers.js";
 import { manages } from "../model/roles.js";
 import { iso, newId } from "../state/store.js";
 import type { Business, PersonForwarding } from "../state/types.js";
+import type {
+  ForwardingResponse,
+  ForwardingWriteResponse,
+  MyForwardingResponse,
+} from "../../../src/api/shapes/forwarding.js";
 
 /** How long the phone system takes to confirm a forwarding change. */
 export const FORWARDING_MS = 4_000;
@@ -22,7 +27,7 @@ function settle(biz: Business, now: number): void {
   }
 }
 
-function forwardingAnswer(c: TenantCtx) {
+function forwardingAnswer(c: TenantCtx): ForwardingResponse {
   settle(c.biz, c.now);
   const f = c.biz.forwarding;
   return {
@@ -31,7 +36,7 @@ function forwardingAnswer(c: TenantCtx) {
     numbers: f.numbers,
     destinations: f.destinations,
     can_change: manages(c),
-  };
+  } satisfies ForwardingResponse;
 }
 
 function requireChange(c: TenantCtx): void {
@@ -77,13 +82,14 @@ function myForwarding(c: TenantCtx): PersonForwarding {
   });
 }
 
-const myAnswer = (c: TenantCtx, f: PersonForwarding) => ({
-  state: f.state,
-  enabled: f.enabled,
-  destination: f.destination,
-  extension: c.person.extension,
-  detail: f.detail,
-});
+const myAnswer = (c: TenantCtx, f: PersonForwarding): MyForwardingResponse =>
+  ({
+    state: f.state,
+    enabled: f.enabled,
+    destination: f.destination,
+    extension: c.person.extension,
+    detail: f.detail,
+  }) satisfies MyForwardingResponse;
 
 export function registerForwarding(r: Routes): void {
   r.tenant.get("/forwarding", (c) => {
@@ -139,7 +145,7 @@ export function registerForwarding(r: Routes): void {
     const where = name || displayNumber(to);
     return {
       message: `Forwarding to ${where} was asked for. The phone system confirms it in a few seconds; until then calls still ring here.`,
-    };
+    } satisfies ForwardingWriteResponse;
   });
 
   r.tenant.post("/forwarding/stop", async (c) => {
@@ -148,21 +154,19 @@ export function registerForwarding(r: Routes): void {
     settle(c.biz, c.now);
     const biz = c.biz;
     if (biz.forwarding.state === "off")
-      return { message: "Forwarding was already off. Calls ring here as usual." };
-    const current = biz.forwarding.current;
-    if (biz.forwarding.state === "turning_on") {
-      // never confirmed, so nothing on the phone system has to be undone
-      biz.forwarding.state = "off";
-      biz.forwarding.current = null;
-      return { message: "Forwarding was turned off before it took hold. Calls ring here as usual." };
-    }
-    biz.forwarding.state = "turning_off";
-    c.app.scheduler.after(FORWARDING_MS, () => {
-      if (biz.forwarding.current !== current || biz.forwarding.state !== "turning_off") return;
-      biz.forwarding.state = "off";
-      biz.forwarding.current = null;
-    });
-    return { message: "Forwarding is being turned off. Calls ring here again within a few seconds." };
+      return {
+        message: "Forwarding was already off. Calls ring here as usual.",
+      } satisfies ForwardingWriteResponse;
+    const confirmed = biz.forwarding.state !== "turning_on";
+    // Stopping takes effect at once: the client has no word for a stop in progress, so a state
+    // between would read as still forwarding and leave the banner up after "Turn off".
+    biz.forwarding.state = "off";
+    biz.forwarding.current = null;
+    return {
+      message: confirmed
+        ? "Forwarding is off. Calls ring here again."
+        : "Forwarding was turned off before it took hold. Calls ring here as usual.",
+    } satisfies ForwardingWriteResponse;
   });
 
   r.tenant.post("/forwarding/destinations", async (c) => {
@@ -179,7 +183,7 @@ export function registerForwarding(r: Routes): void {
     if (same) throw conflict(`${displayNumber(e164)} is already saved as ${same.name}.`);
     if (list.length >= 20) throw conflict("Twenty destinations are saved already. Remove one first.");
     list.push({ id: newId(c.app.state, "fd"), name, e164 });
-    return { message: `${name} was saved.` };
+    return { message: `${name} was saved.` } satisfies ForwardingWriteResponse;
   });
 
   r.tenant.delete("/forwarding/destinations/:id", (c) => {
@@ -194,7 +198,7 @@ export function registerForwarding(r: Routes): void {
       );
     }
     c.biz.forwarding.destinations = list.filter((d) => d !== found);
-    return { message: `${found.name} was removed.` };
+    return { message: `${found.name} was removed.` } satisfies ForwardingWriteResponse;
   });
 
   r.tenant.get("/me/forwarding", (c) => myAnswer(c, myForwarding(c)));

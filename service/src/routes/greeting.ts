@@ -6,6 +6,7 @@ import { choice, text } from "../http/validate.js";
 import { SpeechUnavailable, speak } from "../media/speech.js";
 import { extensionId } from "../model/extensions.js";
 import type { Greeting } from "../state/types.js";
+import type { VoicemailGreeting } from "../../../src/api/shapes/greeting.js";
 
 export const GREETING_MAX = 600;
 /** How long the phone system takes to put a greeting on the mailbox. */
@@ -26,15 +27,16 @@ function mine(c: TenantCtx): Greeting {
   return (c.biz.greetings[c.person.id] ??= { mode: "standard", text: null, state: "standard", detail: null });
 }
 
-const answer = (c: TenantCtx, g: Greeting) => ({
-  extensionId: extensionId(c.person.extension),
-  extension: c.person.extension,
-  mode: g.mode,
-  text: g.text,
-  state: g.state,
-  detail: g.detail,
-  voiceReady: !!c.biz.greetingVoice,
-});
+const answer = (c: TenantCtx, g: Greeting): VoicemailGreeting =>
+  ({
+    extensionId: extensionId(c.person.extension),
+    extension: c.person.extension,
+    mode: g.mode,
+    text: g.text,
+    state: g.state,
+    detail: g.detail,
+    voiceReady: !!c.biz.greetingVoice,
+  }) satisfies VoicemailGreeting;
 
 async function spoken(words: string): Promise<Buffer> {
   if (speaking >= MAX_SPEAKING) {

@@ -1,8 +1,9 @@
 import type { Ctx } from "../context.js";
-import { HttpError } from "../http/errors.js";
+import { HttpError, badRequest } from "../http/errors.js";
 import type { Routes } from "../http/routes.js";
 import { choice, text } from "../http/validate.js";
 import { ARRIVAL_KINDS, arrive } from "../sim/arrive.js";
+import { unconfirmForwarding } from "../sim/forwarding.js";
 
 const LOOPBACK = new Set(["127.0.0.1", "::1", "::ffff:127.0.0.1"]);
 
@@ -25,6 +26,21 @@ export function registerSim(r: Routes): void {
     const tenant = text(body, "tenant", "The business id", { optional: true, max: 100 }) || undefined;
     const made = arrive(c.app, { kind, tenant });
     c.app.log(`sim: ${kind} arrived for ${made.tenant} (${made.id})`);
+    return made;
+  });
+
+  r.open.post("/__sim/forwarding-unconfirmed", async (c) => {
+    localOnly(c);
+    const body = await c.json();
+    const tenant = text(body, "tenant", "The business id", { optional: true, max: 100 }) || undefined;
+    const hours = body.hours === undefined ? 2 : body.hours;
+    if (typeof hours !== "number" || !Number.isFinite(hours) || hours < 0 || hours > 24 * 30) {
+      throw badRequest("The hours since the last confirmation are a number from 0 to 720.", {
+        field: "hours",
+      });
+    }
+    const made = unconfirmForwarding(c.app, tenant, hours);
+    c.app.log(`sim: forwarding of ${made.tenant} not confirmed since ${made.verified_at}`);
     return made;
   });
 

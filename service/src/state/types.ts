@@ -445,7 +445,7 @@ export interface ForwardingDestination {
 }
 
 export interface BusinessForwarding {
-  state: "off" | "turning_on" | "unconfirmed" | "on" | "turning_off";
+  state: "off" | "turning_on" | "unconfirmed" | "on";
   current: { to: string; name: string; since: Iso; until: Iso | null; verified_at: Iso | null } | null;
   numbers: { e164: string; forwardable: boolean; label: string; why_not: string | null }[];
   destinations: ForwardingDestination[];
