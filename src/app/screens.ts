@@ -14,6 +14,9 @@ export const SCREENS: Partial<Record<AreaKey, Screen>> = {
   home: lazyScreen(() => import("../screens/home/HomeScreen")),
   calls: lazyScreen(() => import("../screens/calls/CallsScreen")),
   voicemail: lazyScreen(() => import("../screens/voicemail/VoicemailScreen")),
+  forwarding: lazyScreen(() => import("../screens/forwarding/ForwardingScreen")),
+  myforwarding: lazyScreen(() => import("../screens/myforwarding/MyForwardingScreen")),
+  greeting: lazyScreen(() => import("../screens/greeting/GreetingScreen")),
 };
 
 export function screenFor(area: AreaKey): Screen | null {

@@ -25,6 +25,7 @@ import { BrandMark } from "../ui/brand";
 import { Icon } from "../ui/icons";
 import { CountBadge, countText } from "../ui/count";
 import { AccountChip, AccountButton } from "./account-menu";
+import { ForwardingBanner } from "./forwarding/ForwardingBanner";
 import "../ui/styles/window.css";
 
 export type NavShape = "tabs" | "rail" | "sidebar";
@@ -119,7 +120,7 @@ export function Shell({ area, navigate, newText, title, children }: ShellProps) 
     <div className={`shell shell-${shape}${railDock ? " shell-railed" : ""}`}>
       <Caption title="Velmaro" brand />
       <UpdateLine />
-      {/* The forwarding banner takes its place here, under the update line, on every screen. */}
+      <ForwardingBanner />
       <div className="shell-body">
         {shape !== "tabs" && (
           <Dock

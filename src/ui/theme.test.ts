@@ -90,9 +90,9 @@ describe("theme", () => {
 });
 
 describe("icons", () => {
-  it("holds the 76 application ids, each a Lucide drawing", () => {
+  it("holds the 77 application ids, each a Lucide drawing", () => {
     const ids = Object.keys(ICONS);
-    expect(ids).toHaveLength(76);
+    expect(ids).toHaveLength(77);
     expect(ids.every((id) => id.startsWith("i-"))).toBe(true);
     for (const svg of Object.values(ICONS)) expect(svg).toMatch(/<svg[\s\S]*<\/svg>/);
   });
@@ -105,7 +105,7 @@ describe("icons", () => {
     const sprite = sprites[0];
     expect(sprite.getAttribute("aria-hidden")).toBe("true");
     expect(sprite.getAttribute("width")).toBe("0");
-    expect(sprite.querySelectorAll("symbol")).toHaveLength(76);
+    expect(sprite.querySelectorAll("symbol")).toHaveLength(77);
     const home = sprite.querySelector("symbol#i-home")!;
     expect(home.getAttribute("viewBox")).toBe("0 0 24 24");
     expect(home.querySelector("path")).not.toBeNull();

@@ -99,6 +99,20 @@ describe("useLoad", () => {
     expect(result.current.data).toBe("the week's rows");
   });
 
+  it("a write's answer taken as the data is not overwritten by a read sent before it", async () => {
+    const { read, pending } = reads<string>();
+    const { result } = renderHook(() => useLoad(read, [], OPTS));
+    await act(async () => pending[0].resolve("applying"));
+    act(() => result.current.quiet());
+    act(() => result.current.take("saved, applying"));
+    await act(async () => pending[1].resolve("active, before the save"));
+    expect(result.current.data).toBe("saved, applying");
+    // A read sent after it speaks as usual.
+    act(() => result.current.quiet());
+    await act(async () => pending[2].resolve("saved, active"));
+    expect(result.current.data).toBe("saved, active");
+  });
+
   it("latestOnly applies an answer only when no later read was sent", async () => {
     const { read, pending } = reads<string>();
     const { result } = renderHook(() => useLoad(read, [], { ...OPTS, latestOnly: true }));

@@ -34,6 +34,11 @@ export interface Load<T> {
   quiet: () => void;
   /** A change made on screen before the service's answer (a mark); nothing before the first answer. */
   update: (change: (current: T) => T) => void;
+  /**
+   * The service's own answer to a write, held as the data; reads sent before it was taken know
+   * less and can no longer overwrite it.
+   */
+  take: (value: T) => void;
   clearNote: () => void;
 }
 
@@ -166,7 +171,15 @@ export function useLoad<T>(
     (change: (current: T) => T) => set((s) => (s.data === null ? s : { ...s, data: change(s.data) })),
     [set],
   );
+  const take = useCallback(
+    (value: T) => {
+      const c = counters.current;
+      c.applied = Math.max(c.applied, c.sent);
+      set((s) => ({ ...s, data: value, error: null, note: null }));
+    },
+    [set],
+  );
   const clearNote = useCallback(() => set((s) => (s.note === null ? s : { ...s, note: null })), [set]);
 
-  return { ...state, reload, quiet, update, clearNote };
+  return { ...state, reload, quiet, update, take, clearNote };
 }
