@@ -1,0 +1,58 @@
+import { useCallback, useEffect } from "react";
+import type { DeskClient } from "../../api/client";
+import { getForwarding, type ForwardingResponse } from "../../api/forwarding";
+import { forwardingPhase } from "../../app/forwarding/rules";
+import { useSession } from "../../app/session";
+import { onSignal, signal } from "../../app/signals";
+import { useAction, type Actions } from "../../ui/kit/action";
+import { useLoad, type Load } from "../../ui/kit/load";
+import { useEvery, useOnWake } from "../../ui/kit/timers";
+
+export const LOAD_FALLBACK = "Forwarding could not be loaded.";
+export const WRITE_FALLBACK = "That did not work.";
+/** While the phone system has not confirmed, the area looks again this often. */
+export const PENDING_READ_MS = 3_000;
+
+export interface ForwardingArea {
+  load: Load<ForwardingResponse>;
+  act: Actions;
+  client: DeskClient;
+  tenant: string;
+  /**
+   * Every write goes this one way: busy under `key`, the notes cleared; then the service's
+   * sentence, `done` (back to idle and the like), a fresh read and the `forwarding` signal, or the
+   * sentence of the refusal with nothing else changed. True when the service accepted.
+   */
+  write: (fn: () => Promise<unknown>, key: string, done?: () => void) => Promise<boolean>;
+}
+
+/** The Forwarding area's reads and writes, with the pending re-reads and the signal. */
+export function useForwardingArea(): ForwardingArea {
+  const { client, tenantId, can } = useSession();
+  const load = useLoad(
+    (sig) => getForwarding(client, tenantId ?? "", { signal: sig }),
+    [client, tenantId],
+    { fallback: LOAD_FALLBACK, allowed: tenantId !== null && can("numbers.view") },
+  );
+  const pending = load.data !== null && forwardingPhase(load.data.state) === "turning_on";
+  useEvery(load.quiet, pending ? PENDING_READ_MS : null);
+  useOnWake(load.quiet);
+  const { quiet, reload } = load;
+  // The banner raises it after its own stop; so does this area after every write.
+  useEffect(() => onSignal("forwarding", quiet), [quiet]);
+
+  const act = useAction();
+  const { run } = act;
+  const write = useCallback(
+    async (fn: () => Promise<unknown>, key: string, done?: () => void) => {
+      const result = await run(fn, { fallback: WRITE_FALLBACK, key });
+      if (!result?.ok) return false;
+      done?.();
+      void reload();
+      signal("forwarding");
+      return true;
+    },
+    [run, reload],
+  );
+  return { load, act, write, client, tenant: tenantId ?? "" };
+}
