@@ -12,7 +12,12 @@ import { useUnsavedChanges } from "../../ui/unsaved";
 import { destinationSavable, nowCard, type BadgeTone } from "./rules";
 import type { ForwardingArea } from "./useForwardingArea";
 
-const PILL: Record<BadgeTone, string> = { neutral: "pill", info: "pill pill-info", warn: "pill pill-warn", ok: "pill pill-ok" };
+const PILL: Record<BadgeTone, string> = {
+  neutral: "pill",
+  info: "pill pill-info",
+  warn: "pill pill-warn",
+  ok: "pill pill-ok",
+};
 const GLYPH: Record<ReturnType<typeof nowCard>["phase"], IconId> = {
   off: "i-phone",
   turning_on: "i-refresh",
@@ -47,7 +52,9 @@ export function NowCard({
             <span className={PILL[card.tone]}>{card.badge}</span>
           </div>
           <p className="fwd-now-line">
-            {card.line.map((s, i) => (s.strong ? <strong key={i}>{s.text}</strong> : <span key={i}>{s.text}</span>))}
+            {card.line.map((s, i) =>
+              s.strong ? <strong key={i}>{s.text}</strong> : <span key={i}>{s.text}</span>,
+            )}
           </p>
         </div>
       </div>

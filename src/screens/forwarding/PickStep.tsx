@@ -114,7 +114,9 @@ export function PickStep({ answer, pick, setPick, onBack, onReview }: PickProps)
               {pick.endNote}
             </p>
           ) : (
-            <p className="field-help">An end time is safer: forwarding nobody remembers is a missed Monday.</p>
+            <p className="field-help">
+              An end time is safer: forwarding nobody remembers is a missed Monday.
+            </p>
           )}
         </div>
         <div className="field">

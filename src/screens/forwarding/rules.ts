@@ -1,5 +1,10 @@
 import type { ForwardingDestination, ForwardingNumber, ForwardingResponse } from "../../api/forwarding";
-import { destinationLabel, forwardingPhase, untilWords, type ForwardingPhase } from "../../app/forwarding/rules";
+import {
+  destinationLabel,
+  forwardingPhase,
+  untilWords,
+  type ForwardingPhase,
+} from "../../app/forwarding/rules";
 import { ago, phone } from "../../ui/format";
 
 /** An end offered in the pick step; `until` is what is sent: an ISO time in UTC, or empty for none. */
@@ -25,7 +30,8 @@ export function endTimes(now: number | Date): EndTime[] {
   const five = new Date(y, m, d, 17, 0, 0, 0);
   const eight = new Date(y, m, d + 1, 8, 0, 0, 0);
   const ends = [NO_END];
-  if (five.getTime() - t.getTime() > TODAY_MARGIN_MS) ends.push({ label: "5:00 PM today", until: five.toISOString() });
+  if (five.getTime() - t.getTime() > TODAY_MARGIN_MS)
+    ends.push({ label: "5:00 PM today", until: five.toISOString() });
   ends.push({ label: "Tomorrow 8 AM", until: eight.toISOString() });
   return ends;
 }
@@ -103,7 +109,9 @@ export function nowCard(answer: ForwardingResponse, now: number): NowCard {
     title: `All calls go to ${to}`,
     badge: "On",
     tone: "ok",
-    line: [{ text: `Since ${ago(f.since, now)} · ${untilWords(f.until)}${named ? ` · ${phone(f.to)}` : ""}` }],
+    line: [
+      { text: `Since ${ago(f.since, now)} · ${untilWords(f.until)}${named ? ` · ${phone(f.to)}` : ""}` },
+    ],
   };
 }
 

@@ -29,11 +29,10 @@ export interface ForwardingArea {
 /** The Forwarding area's reads and writes, with the pending re-reads and the signal. */
 export function useForwardingArea(): ForwardingArea {
   const { client, tenantId, can } = useSession();
-  const load = useLoad(
-    (sig) => getForwarding(client, tenantId ?? "", { signal: sig }),
-    [client, tenantId],
-    { fallback: LOAD_FALLBACK, allowed: tenantId !== null && can("numbers.view") },
-  );
+  const load = useLoad((sig) => getForwarding(client, tenantId ?? "", { signal: sig }), [client, tenantId], {
+    fallback: LOAD_FALLBACK,
+    allowed: tenantId !== null && can("numbers.view"),
+  });
   const pending = load.data !== null && forwardingPhase(load.data.state) === "turning_on";
   useEvery(load.quiet, pending ? PENDING_READ_MS : null);
   useOnWake(load.quiet);
