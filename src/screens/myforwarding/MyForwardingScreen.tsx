@@ -43,7 +43,8 @@ export default function MyForwardingScreen(_props: ScreenProps) {
       try {
         return { kind: "mine", answer: await getMyForwarding(client, tenant, { signal }) };
       } catch (err) {
-        if (isDeskError(err) && err.code === "conflict") return { kind: "none", sentence: sentenceOf(err, NO_EXTENSION) };
+        if (isDeskError(err) && err.code === "conflict")
+          return { kind: "none", sentence: sentenceOf(err, NO_EXTENSION) };
         throw err;
       }
     },

@@ -11,7 +11,11 @@ export const NUMBER_INVALID = "Ten digits, a US or Canadian number.";
 export function forwardE164(typed: string): string | null {
   const digits = typed.replace(/\D/g, "");
   const e164 =
-    digits.length === 10 ? `+1${digits}` : digits.length === 11 && digits.startsWith("1") ? `+${digits}` : null;
+    digits.length === 10
+      ? `+1${digits}`
+      : digits.length === 11 && digits.startsWith("1")
+        ? `+${digits}`
+        : null;
   return e164 !== null && /^\+1[2-9]\d{2}[2-9]\d{6}$/.test(e164) ? e164 : null;
 }
 
