@@ -24,7 +24,10 @@ interface Held {
  * request may play: a second press, Stop or leaving the area drops an answer still on its way.
  * The bytes are let go once they have played, when another preview replaces them, and on leaving.
  */
-export function usePreview(speak: (words: string) => Promise<Blob>, onError: (sentence: string) => void): Preview {
+export function usePreview(
+  speak: (words: string) => Promise<Blob>,
+  onError: (sentence: string) => void,
+): Preview {
   const [state, setState] = useState<PreviewState>("idle");
   const held = useRef<Held | null>(null);
   const asked = useRef(0);
