@@ -62,6 +62,22 @@ describe("the banner's watch", () => {
     expect(w.snapshot()).toBeNull();
   });
 
+  it("looks every 3 s only while a start waits for the phone system", async () => {
+    const w = createForwardingWatch();
+    const { reader, pending } = reads();
+    const stop = w.watch(reader);
+    pending[0].answer(forwardingAnswer({ state: "turning_on", forwarding: forwardingTo() }));
+    await settle();
+    await vi.advanceTimersByTimeAsync(3_000);
+    expect(reader).toHaveBeenCalledTimes(2);
+    pending[1].answer(ON);
+    await vi.advanceTimersByTimeAsync(27_000 - 1);
+    expect(reader).toHaveBeenCalledTimes(2);
+    await vi.advanceTimersByTimeAsync(1);
+    expect(reader).toHaveBeenCalledTimes(3);
+    stop();
+  });
+
   it("a poll sent before a stop never brings the bar back, whichever answer lands first", async () => {
     for (const order of [
       [0, 1],

@@ -4,7 +4,8 @@
  * Nobody inside the building can tell that the phones are pointed elsewhere, so the banner must
  * follow the truth on every screen; it is also on every screen, so it reads sparingly: when the
  * shell is drawn, every 30 s while the window is not hidden, at once when the window is shown
- * again, and on the `forwarding` signal, which every change made in this window raises.
+ * again, and on the `forwarding` signal, which every change made in this window raises. Only
+ * while a start waits for the phone system does it look every 3 s, as every pending state does.
  */
 import { useEffect, useSyncExternalStore } from "react";
 import { peekForwarding, type ForwardingResponse } from "../../api/forwarding";
@@ -12,8 +13,11 @@ import { ListenerSet } from "../../platform/listeners";
 import { LOOK_LIMIT_MS } from "../live/look";
 import { useSession } from "../session";
 import { onSignal } from "../signals";
+import { forwardingPhase } from "./rules";
 
 export const BANNER_EVERY_MS = 30_000;
+/** While the phone system has not confirmed a start, the bar says "Updates itself." and does. */
+export const BANNER_PENDING_MS = 3_000;
 
 /** One read of the forwarding; none when it failed, so what is held stays. */
 export type ForwardingReader = (signal: AbortSignal) => Promise<ForwardingResponse | null>;
@@ -22,6 +26,7 @@ export interface WatchOptions {
   /** The window whose visibility pauses the beat; none in a test without a DOM. */
   win?: Window | null;
   everyMs?: number;
+  pendingMs?: number;
   /** A read with no answer by then is given up, as the live look gives up its own. */
   limitMs?: number;
 }
@@ -42,6 +47,7 @@ export interface ForwardingWatch {
 export function createForwardingWatch({
   win = typeof window === "undefined" ? null : window,
   everyMs = BANNER_EVERY_MS,
+  pendingMs = BANNER_PENDING_MS,
   limitMs = LOOK_LIMIT_MS,
 }: WatchOptions = {}): ForwardingWatch {
   let answer: ForwardingResponse | null = null;
@@ -53,12 +59,23 @@ export function createForwardingWatch({
   // Reads numbered below this were sent for a business that is no longer watched.
   let since = 1;
 
+  let pendingBeat: ReturnType<typeof setInterval> | null = null;
+  const hidden = () => win?.document.visibilityState === "hidden";
+
   const publish = (next: ForwardingResponse | null) => {
     if (next === answer) return;
     answer = next;
+    const pending = next !== null && forwardingPhase(next.state) === "turning_on";
+    if (pending && !pendingBeat) {
+      pendingBeat = setInterval(() => {
+        if (!hidden()) void read();
+      }, pendingMs);
+    } else if (!pending && pendingBeat) {
+      clearInterval(pendingBeat);
+      pendingBeat = null;
+    }
     listeners.emit();
   };
-  const hidden = () => win?.document.visibilityState === "hidden";
 
   async function read(): Promise<void> {
     const r = reader;
