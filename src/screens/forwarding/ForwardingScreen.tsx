@@ -1,6 +1,6 @@
 import { useCallback, useState } from "react";
 import { startForwarding } from "../../api/forwarding";
-import type { ScreenProps } from "../../app/screens";
+import type { ScreenProps } from "../../app/screen-props";
 import { Notes } from "../../ui/kit/Notes";
 import { ErrorNote, NoPermission, Skeleton } from "../../ui/states";
 import { useUnsavedChanges } from "../../ui/unsaved";

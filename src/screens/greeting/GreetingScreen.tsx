@@ -1,6 +1,6 @@
 import { useEffect, useId, useState } from "react";
 import { getGreeting, previewGreeting, putGreeting, type GreetingMode } from "../../api/greeting";
-import type { ScreenProps } from "../../app/screens";
+import type { ScreenProps } from "../../app/screen-props";
 import { useSession } from "../../app/session";
 import { Icon } from "../../ui/icons";
 import { useAction } from "../../ui/kit/action";

@@ -1,7 +1,7 @@
 import { useId, useState } from "react";
 import { isDeskError, sentenceOf } from "../../api/client";
 import { getMyForwarding, putMyForwarding, type MyForwardingResponse } from "../../api/forwarding";
-import type { ScreenProps } from "../../app/screens";
+import type { ScreenProps } from "../../app/screen-props";
 import { useSession } from "../../app/session";
 import { Icon } from "../../ui/icons";
 import { useAction } from "../../ui/kit/action";
