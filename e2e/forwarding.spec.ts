@@ -64,6 +64,7 @@ test("forwarding on from the area shows the bar at once, becomes on, and goes of
 
   await expect(nowCard(page)).toContainText("All calls go to Coastal Answering Service", { timeout: 12_000 });
   await expect(nowCard(page).locator(".pill")).toHaveText("On");
+  await expect(page.getByText("was asked for", { exact: false })).toHaveCount(0);
   await expect(banner(page)).toContainText("All calls are going to Coastal Answering Service");
   await expect(banner(page)).toContainText("until you turn it off");
 

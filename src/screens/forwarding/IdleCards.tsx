@@ -72,7 +72,7 @@ export function NowCard({
               </button>
               <button
                 type="button"
-                className="btn btn-danger"
+                className="btn btn-primary"
                 disabled={stopping}
                 onClick={() => void write(() => stopForwarding(client, tenant), "stop")}
               >

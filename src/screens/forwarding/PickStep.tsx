@@ -136,10 +136,8 @@ export function PickStep({ answer, pick, setPick, onBack, onReview }: PickProps)
                 <Icon id="i-close" size={16} className="fwd-no" />
                 <span className="fwd-numtext">
                   <span className="sr-only">Not forwarded: </span>
-                  <span className="fwd-dim">
-                    {phone(n.e164)}
-                    {n.label ? ` · ${n.label}` : ""}
-                  </span>
+                  <span className="fwd-dim">{phone(n.e164)}</span>
+                  {n.label && <span className="fwd-numlabel">{n.label}</span>}
                   {n.why_not && <span className="fwd-why">{n.why_not}</span>}
                 </span>
               </li>

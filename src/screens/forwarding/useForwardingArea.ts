@@ -1,4 +1,4 @@
-import { useCallback, useEffect } from "react";
+import { useCallback, useEffect, useRef } from "react";
 import type { DeskClient } from "../../api/client";
 import { getForwarding, type ForwardingResponse } from "../../api/forwarding";
 import { forwardingPhase } from "../../app/forwarding/rules";
@@ -42,6 +42,19 @@ export function useForwardingArea(): ForwardingArea {
 
   const act = useAction();
   const { run } = act;
+
+  // "Asked for, calls still ring here" is history once the phone system has answered; a sentence
+  // said since (a stop, a saved destination) is not.
+  const phase = load.data ? forwardingPhase(load.data.state) : null;
+  const asked = useRef<{ phase: typeof phase; note: string | null }>({ phase, note: null });
+  const { ok, clear } = act;
+  useEffect(() => {
+    const was = asked.current;
+    if (phase === "turning_on" && was.phase !== "turning_on") was.note = ok;
+    if (was.phase === "turning_on" && phase !== "turning_on" && ok !== null && ok === was.note) clear();
+    was.phase = phase;
+  }, [phase, ok, clear]);
+
   const write = useCallback(
     async (fn: () => Promise<unknown>, key: string, done?: () => void) => {
       const result = await run(fn, { fallback: WRITE_FALLBACK, key });
