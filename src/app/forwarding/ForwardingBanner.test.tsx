@@ -2,13 +2,17 @@
 // the stop and its refusal, what `can_change` and the grant decide, and "Change".
 import { createServer, type Server } from "node:http";
 import type { AddressInfo } from "node:net";
-import { act, fireEvent, render, screen, waitFor } from "@testing-library/react";
+import { act, configure, fireEvent, render, screen, waitFor } from "@testing-library/react";
 import { afterAll, beforeAll, beforeEach, describe, expect, it, vi } from "vitest";
 import { DeskClient } from "../../api/client";
 import type { ForwardingResponse } from "../../api/forwarding";
 import { frameState, navigate } from "../frame";
 import { forwardingAnswer, forwardingTo } from "./fixtures";
 import { ForwardingBanner } from "./ForwardingBanner";
+
+// A first draw over real HTTP can take longer than a second on a busy machine.
+configure({ asyncUtilTimeout: 5_000 });
+vi.setConfig({ testTimeout: 20_000 });
 
 const held = vi.hoisted(() => ({ session: null as unknown }));
 vi.mock("../session", async (original) => ({

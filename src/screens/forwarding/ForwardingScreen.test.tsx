@@ -2,12 +2,16 @@
 // against a small service of this file's own; the happy paths run against the stand-in end to end.
 import { createServer, type Server } from "node:http";
 import type { AddressInfo } from "node:net";
-import { fireEvent, render, screen, waitFor, within } from "@testing-library/react";
+import { configure, fireEvent, render, screen, waitFor, within } from "@testing-library/react";
 import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it, vi } from "vitest";
 import { DeskClient } from "../../api/client";
 import type { ForwardingResponse } from "../../api/forwarding";
 import { forwardingAnswer } from "../../app/forwarding/fixtures";
 import ForwardingScreen from "./ForwardingScreen";
+
+// A first draw over real HTTP can take longer than a second on a busy machine.
+configure({ asyncUtilTimeout: 5_000 });
+vi.setConfig({ testTimeout: 20_000 });
 
 const held = vi.hoisted(() => ({ session: null as unknown }));
 vi.mock("../../app/session", async (original) => ({

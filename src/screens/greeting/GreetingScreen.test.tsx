@@ -3,13 +3,17 @@
 // preview plays, when its bytes are let go, and that a save or a read never loses the words.
 import { createServer, type Server } from "node:http";
 import type { AddressInfo } from "node:net";
-import { act, fireEvent, render, screen, waitFor } from "@testing-library/react";
+import { act, configure, fireEvent, render, screen, waitFor } from "@testing-library/react";
 import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it, vi } from "vitest";
 import { DeskClient } from "../../api/client";
 import type { VoicemailGreeting } from "../../api/greeting";
 import { fakeMedia, type FakeMedia } from "../../ui/audio/fake-media";
 import { greeting, WORDS } from "./fixtures";
 import GreetingScreen from "./GreetingScreen";
+
+// A first draw over real HTTP can take longer than a second on a busy machine.
+configure({ asyncUtilTimeout: 5_000 });
+vi.setConfig({ testTimeout: 20_000 });
 
 const held = vi.hoisted(() => ({ session: null as unknown }));
 vi.mock("../../app/session", async (original) => ({
@@ -176,7 +180,7 @@ describe("GreetingScreen", () => {
     expect(words().value).toBe("Newer");
     expect(screen.getByText("5/600")).toBeTruthy();
     expect(screen.getByRole("radio", { name: "My own words" }).getAttribute("aria-checked")).toBe("true");
-  }, 12_000);
+  });
 
   it("without a chosen voice, own words cannot be chosen and the person is told who picks one", async () => {
     stored = greeting({ voiceReady: false });

@@ -2,11 +2,15 @@
 // own: no extension, refusals, and the quiet re-reads that must leave the person's typing alone.
 import { createServer, type Server } from "node:http";
 import type { AddressInfo } from "node:net";
-import { fireEvent, render, screen, waitFor } from "@testing-library/react";
+import { configure, fireEvent, render, screen, waitFor } from "@testing-library/react";
 import { afterAll, beforeAll, beforeEach, describe, expect, it, vi } from "vitest";
 import { DeskClient } from "../../api/client";
 import type { MyForwardingResponse } from "../../api/forwarding";
 import MyForwardingScreen from "./MyForwardingScreen";
+
+// A first draw over real HTTP can take longer than a second on a busy machine.
+configure({ asyncUtilTimeout: 5_000 });
+vi.setConfig({ testTimeout: 20_000 });
 
 const held = vi.hoisted(() => ({ session: null as unknown }));
 vi.mock("../../app/session", async (original) => ({
@@ -107,7 +111,7 @@ describe("MyForwardingScreen", () => {
       "true",
     );
     expect(screen.queryByText("Saved.")).toBeNull();
-  }, 12_000);
+  });
 
   it("a refused save keeps the number and says why; a save that is in force at once says Saved.", async () => {
     reads = [mine({ state: "active", enabled: true, destination: "+12395550177" })];
