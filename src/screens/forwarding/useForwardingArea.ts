@@ -36,9 +36,17 @@ export function useForwardingArea(): ForwardingArea {
   const pending = load.data !== null && forwardingPhase(load.data.state) === "turning_on";
   useEvery(load.quiet, pending ? PENDING_READ_MS : null);
   useOnWake(load.quiet);
-  const { quiet, reload } = load;
-  // The banner raises it after its own stop; so does this area after every write.
-  useEffect(() => onSignal("forwarding", quiet), [quiet]);
+  const { fresh, reload } = load;
+  // The banner raises it after its own stop. This area raises it too, after every write that it
+  // has already read again for, so it does not answer its own.
+  const raising = useRef(false);
+  useEffect(
+    () =>
+      onSignal("forwarding", () => {
+        if (!raising.current) fresh();
+      }),
+    [fresh],
+  );
 
   const act = useAction();
   const { run } = act;
@@ -61,7 +69,12 @@ export function useForwardingArea(): ForwardingArea {
       if (!result?.ok) return false;
       done?.();
       void reload();
-      signal("forwarding");
+      raising.current = true;
+      try {
+        signal("forwarding");
+      } finally {
+        raising.current = false;
+      }
       return true;
     },
     [run, reload],

@@ -99,6 +99,24 @@ describe("useLoad", () => {
     expect(result.current.data).toBe("the week's rows");
   });
 
+  it("a fresh read is sent while another runs, and the one that left before it is not the last word", async () => {
+    const { read, pending } = reads<string>();
+    const { result } = renderHook(() => useLoad(read, [], OPTS));
+    await act(async () => pending[0].resolve("on"));
+    act(() => result.current.quiet());
+    act(() => result.current.quiet());
+    expect(read).toHaveBeenCalledTimes(2);
+    act(() => result.current.fresh());
+    expect(read).toHaveBeenCalledTimes(3);
+    await act(async () => pending[2].resolve("off"));
+    await act(async () => pending[1].resolve("on, from before the stop"));
+    expect(result.current.data).toBe("off");
+    // Quiet about failures all the same.
+    act(() => result.current.fresh());
+    await act(async () => pending[3].reject(down));
+    expect(result.current).toMatchObject({ data: "off", note: null, error: null });
+  });
+
   it("a write's answer taken as the data is not overwritten by a read sent before it", async () => {
     const { read, pending } = reads<string>();
     const { result } = renderHook(() => useLoad(read, [], OPTS));

@@ -32,6 +32,11 @@ export interface Load<T> {
   reload: () => Promise<void>;
   /** A background read: a failure shows nothing; skipped while another read runs or when refused. */
   quiet: () => void;
+  /**
+   * A background read after a change made elsewhere (a signal): sent even while another read runs,
+   * because that one may have left before the change and must not be the last word.
+   */
+  fresh: () => void;
   /** A change made on screen before the service's answer (a mark); nothing before the first answer. */
   update: (change: (current: T) => T) => void;
   /**
@@ -50,7 +55,8 @@ interface State<T> {
   reading: boolean;
 }
 
-type Kind = "asked" | "quiet";
+/** `fresh`: a background read that is sent even while another runs. */
+type Kind = "asked" | "quiet" | "fresh";
 
 /**
  * Loading for a screen, written once: every read is numbered so a late answer never overwrites a
@@ -90,6 +96,7 @@ export function useLoad<T>(
       if (!may) return;
       // A refused area stops its background reads; a background read never queues behind another.
       if (kind === "quiet" && (held.current.denied || c.running > 0)) return;
+      if (kind === "fresh" && held.current.denied) return;
       const n = ++c.sent;
       c.running++;
       if (kind === "asked") {
@@ -138,7 +145,7 @@ export function useLoad<T>(
       set((s) => {
         // Before any rows, every failure ends the loading state; after, only an asked-for one speaks.
         if (s.data === null) return { ...s, error: sentence, reading };
-        if (kind === "quiet") return { ...s, reading };
+        if (kind !== "asked") return { ...s, reading };
         return { ...s, note: sentence, reading };
       });
     },
@@ -167,6 +174,7 @@ export function useLoad<T>(
 
   const reload = useCallback(() => run("asked"), [run]);
   const quiet = useCallback(() => void run("quiet"), [run]);
+  const fresh = useCallback(() => void run("fresh"), [run]);
   const update = useCallback(
     (change: (current: T) => T) => set((s) => (s.data === null ? s : { ...s, data: change(s.data) })),
     [set],
@@ -181,5 +189,5 @@ export function useLoad<T>(
   );
   const clearNote = useCallback(() => set((s) => (s.note === null ? s : { ...s, note: null })), [set]);
 
-  return { ...state, reload, quiet, update, take, clearNote };
+  return { ...state, reload, quiet, fresh, update, take, clearNote };
 }
