@@ -1,9 +1,8 @@
-// Test fixture for the frame's component tests: a real HTTP service answering only the routes a test
-// names, a fake host, and the window's session signed in through them. Never imported by the app.
-import { createServer, type Server } from "node:http";
+// Test fixture for the frame's component tests: the shared test service (src/test/serve.ts), a fake
+// host, and the window's session signed in through them. Never imported by the app.
 import { configure } from "@testing-library/react";
 import { afterAll, afterEach, beforeAll, beforeEach, vi } from "vitest";
-import type { AddressInfo } from "node:net";
+import { startDesk, type Desk } from "../test/serve";
 import { installFakeHost, type FakeHost } from "../platform/fake-host";
 import type { StoredCredential } from "../platform/bridge";
 import { createSession, getSession } from "./session";
@@ -15,21 +14,7 @@ import { installIcons } from "../ui/icons";
 configure({ asyncUtilTimeout: 5_000 });
 vi.setConfig({ testTimeout: 20_000 });
 
-export type Reply = [status: number, body?: unknown];
-/** A handler answering this drops the connection unanswered: the service went away mid-request. */
-export const DROP = "drop";
-export type Handler = (req: {
-  body: Record<string, unknown>;
-  auth: string | undefined;
-}) => Reply | typeof DROP | Promise<Reply | typeof DROP>;
-
-export interface Desk {
-  origin: string;
-  /** Routes as "METHOD /path", replaced freely by a test. */
-  routes: Record<string, Handler>;
-  heard: Array<{ route: string; body: Record<string, unknown> }>;
-  close(): Promise<void>;
-}
+export { DROP, refusal, startDesk, type Desk, type Handler, type Reply } from "../test/serve";
 
 export const OWNER = { email: "olivia@example.test", name: "Olivia Owens" };
 
@@ -39,47 +24,6 @@ export function tenant(id: string, name: string, status = "active", brand: strin
 
 export function context(name: string, grants: string[], features: Record<string, unknown> = {}) {
   return { tenant: { name }, brand: { name: null }, grants, features };
-}
-
-export const refusal = (status: number, code: string, message: string, extra: object = {}): Reply => [
-  status,
-  { error: { code, message, ...extra } },
-];
-
-export async function startDesk(): Promise<Desk> {
-  const desk: Desk = { origin: "", routes: {}, heard: [], close: async () => {} };
-  const server: Server = createServer((req, res) => {
-    let text = "";
-    req.on("data", (c) => (text += c));
-    req.on("end", async () => {
-      const route = `${req.method} ${req.url}`;
-      let body: Record<string, unknown> = {};
-      try {
-        body = text ? JSON.parse(text) : {};
-      } catch {
-        // A body that is not JSON is heard as empty.
-      }
-      desk.heard.push({ route, body });
-      const handler = desk.routes[route];
-      const reply = handler
-        ? await handler({ body, auth: req.headers.authorization })
-        : refusal(404, "not_found", "Not here.");
-      if (reply === DROP) {
-        req.socket.destroy();
-        return;
-      }
-      const [status, answer] = reply;
-      res.writeHead(status, { "Content-Type": "application/json" });
-      res.end(answer === undefined ? "" : JSON.stringify(answer));
-    });
-  });
-  await new Promise<void>((resolve) => server.listen(0, "127.0.0.1", resolve));
-  desk.origin = `http://127.0.0.1:${(server.address() as AddressInfo).port}`;
-  desk.close = async () => {
-    server.closeAllConnections();
-    await new Promise((resolve) => server.close(resolve));
-  };
-  return desk;
 }
 
 /** Waits on real I/O until `check` holds. */

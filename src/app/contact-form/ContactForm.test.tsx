@@ -1,15 +1,15 @@
-// The edit paths of the contact form over real HTTP, through the real API client, against a small
-// service of this file's own: the stand-in cannot be told to fail one read and then answer.
-import { createServer, type Server } from "node:http";
-import type { AddressInfo } from "node:net";
+// The edit paths of the contact form over real HTTP, through the real API client, against the shared
+// test service: the stand-in cannot be told to fail one read and then answer.
 import { act, fireEvent, render, screen, waitFor } from "@testing-library/react";
-import { afterAll, beforeAll, beforeEach, describe, expect, it, vi } from "vitest";
-import { DeskClient } from "../../api/client";
+import { beforeEach, describe, expect, it, vi } from "vitest";
 import type { ContactRecord } from "../../api/contacts";
+import { refusal, serveScreen } from "../../test/serve";
 import { ContactForm } from "./ContactForm";
 
-const held = vi.hoisted(() => ({ session: null as unknown }));
-vi.mock("../../app/session", () => ({ useSession: () => held.session }));
+vi.mock("../../app/session", async (original) => ({
+  ...(await original<typeof import("../../app/session")>()),
+  useSession: (await import("../../test/serve")).testSession,
+}));
 
 const record = (over: Partial<ContactRecord> = {}): ContactRecord => ({
   id: "c1",
@@ -32,55 +32,32 @@ const record = (over: Partial<ContactRecord> = {}): ContactRecord => ({
   ...over,
 });
 
-let server: Server;
+const svc = serveScreen({ grants: ["contacts.view"] });
 let failReads = 0;
 let records: Record<string, ContactRecord> = {};
 const saved: unknown[] = [];
-
-beforeAll(async () => {
-  server = createServer((req, res) => {
-    const send = (status: number, body: unknown) => {
-      res.writeHead(status, { "Content-Type": "application/json" });
-      res.end(JSON.stringify(body));
-    };
-    const m = /^\/api\/desk\/v1\/t\/acme\/contacts\/([^/?]+)$/.exec(req.url ?? "");
-    let body = "";
-    req.on("data", (chunk) => (body += chunk));
-    req.on("end", () => {
-      if (req.method === "POST" && m?.[1] === "save") {
-        saved.push(JSON.parse(body));
-        return send(200, { message: "Dana Reyes is updated." });
-      }
-      if (req.method === "GET" && m) {
-        if (failReads > 0) {
-          failReads--;
-          return send(503, { error: { code: "busy", message: "The contacts book is busy." } });
-        }
-        const found = records[decodeURIComponent(m[1])];
-        return found ? send(200, found) : send(404, { error: { code: "not_found", message: "Gone." } });
-      }
-      if (req.method === "DELETE" && m) {
-        return send(403, {
-          error: { code: "permission_denied", message: "Only an administrator can archive this." },
-        });
-      }
-      send(404, {});
-    });
-  });
-  await new Promise<void>((resolve) => server.listen(0, "127.0.0.1", resolve));
-  const client = new DeskClient(`http://127.0.0.1:${(server.address() as AddressInfo).port}`);
-  client.setToken("tok");
-  held.session = { client, tenantId: "acme", can: (g: string) => g === "contacts.view" };
-});
-
-afterAll(async () => {
-  await new Promise((resolve) => server.close(resolve));
-});
 
 beforeEach(() => {
   failReads = 0;
   records = { c1: record(), c2: record({ id: "c2", editable: false }) };
   saved.length = 0;
+  svc.routes[`POST ${svc.base}/contacts/save`] = ({ body }) => {
+    saved.push(body);
+    return [200, { message: "Dana Reyes is updated." }];
+  };
+  svc.routes[`GET ${svc.base}/contacts/:id`] = ({ params }) => {
+    if (failReads > 0) {
+      failReads--;
+      return refusal(503, "busy", "The contacts book is busy.");
+    }
+    const found = records[params.id];
+    return found ? [200, found] : refusal(404, "not_found", "Gone.");
+  };
+  svc.routes[`DELETE ${svc.base}/contacts/:id`] = refusal(
+    403,
+    "permission_denied",
+    "Only an administrator can archive this.",
+  );
 });
 
 const row = { id: "c1", name: "Dana Reyes", e164: "+12395550142", note: "Prefers mornings" };

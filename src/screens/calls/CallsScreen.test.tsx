@@ -1,25 +1,22 @@
-// The call list's failure paths over real HTTP through the real client, against a small service of
-// this file's own that refuses on purpose; the happy paths run against the stand-in end to end.
-import { createServer, type Server } from "node:http";
-import type { AddressInfo } from "node:net";
+// The call list's failure paths over real HTTP through the real client, against the shared test
+// service told to refuse on purpose; the happy paths run against the stand-in end to end.
 import { cleanup, fireEvent, render, screen, waitFor } from "@testing-library/react";
-import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it, vi } from "vitest";
+import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import type { CallRow } from "../../api/calls";
-import { DeskClient } from "../../api/client";
 import { setIntent } from "../../app/intents";
 import { fakeMedia } from "../../ui/audio/fake-media";
+import { inTurn, refusal, serveScreen, type Reply } from "../../test/serve";
 import CallsScreen from "./CallsScreen";
 import { callRow, classification } from "./fixtures";
 
-const held = vi.hoisted(() => ({ session: null as unknown }));
 vi.mock("../../app/session", async (original) => ({
   ...(await original<typeof import("../../app/session")>()),
-  useSession: () => held.session,
+  useSession: (await import("../../test/serve")).testSession,
 }));
 
-let server: Server;
-let failLists = 0;
-const asked: string[] = [];
+const svc = serveScreen({
+  grants: ["calls.view", "calls.originate", "messages.view", "contacts.view", "contacts.edit"],
+});
 const calls: CallRow[] = [
   callRow({ id: "k1", recorded: true, playable: true, recording_secs: 14 }),
   callRow({
@@ -33,53 +30,31 @@ const calls: CallRow[] = [
     }),
   }),
 ];
-
-beforeAll(async () => {
-  server = createServer((req, res) => {
-    const send = (status: number, body: unknown) => {
-      res.writeHead(status, { "Content-Type": "application/json" });
-      res.end(JSON.stringify(body));
-    };
-    const url = req.url ?? "";
-    asked.push(`${req.method} ${url}`);
-    req.resume();
-    req.on("end", () => {
-      if (url.startsWith("/api/desk/v1/t/acme/calls?")) {
-        if (failLists > 0) {
-          failLists--;
-          return send(503, { error: { code: "busy", message: "The call history is busy." } });
-        }
-        return send(200, {
-          calls,
-          scope: "business",
-          totals: { all: "2", unanswered: "1" },
-          can_flag: false,
-          can_summarise: true,
-          can_call: true,
-          can_download_recordings: true,
-        });
-      }
-      if (url.endsWith("/writeup")) return send(409, { error: { code: "conflict" } });
-      if (url.endsWith("/recording"))
-        return send(410, { error: { code: "gone", message: "That recording is no longer on file." } });
-      send(404, { error: { code: "not_found", message: "No such call." } });
-    });
-  });
-  await new Promise<void>((resolve) => server.listen(0, "127.0.0.1", resolve));
-  const client = new DeskClient(`http://127.0.0.1:${(server.address() as AddressInfo).port}`);
-  client.setToken("tok");
-  held.session = { client, tenantId: "acme", can: () => true, ctx: null };
-});
-
-afterAll(async () => {
-  await new Promise((resolve) => server.close(resolve));
-});
+const list: Reply = [
+  200,
+  {
+    calls,
+    scope: "business",
+    totals: { all: "2", unanswered: "1" },
+    can_flag: false,
+    can_summarise: true,
+    can_call: true,
+    can_download_recordings: true,
+  },
+];
+const busy = refusal(503, "busy", "The call history is busy.");
+const asked = () => svc.heard.map((h) => h.route);
 
 beforeEach(() => {
   fakeMedia();
-  failLists = 0;
-  asked.length = 0;
   setIntent(null);
+  svc.routes[`GET ${svc.base}/calls`] = list;
+  svc.routes[`POST ${svc.base}/calls/:id/writeup`] = [409, { error: { code: "conflict" } }];
+  svc.routes[`GET ${svc.base}/calls/:id/recording`] = refusal(
+    410,
+    "gone",
+    "That recording is no longer on file.",
+  );
 });
 
 afterEach(() => {
@@ -91,7 +66,7 @@ const props = { visit: 0, wide: true, navigate: () => {} };
 
 describe("CallsScreen", () => {
   it("shows the error state on a failed first load and loads on Try again", async () => {
-    failLists = 1;
+    svc.routes[`GET ${svc.base}/calls`] = inTurn(busy, list);
     render(<CallsScreen {...props} />);
     expect((await screen.findByText("The call history is busy.")).closest("[role=alert]")).toBeTruthy();
     fireEvent.click(screen.getByRole("button", { name: "Try again" }));
@@ -101,11 +76,11 @@ describe("CallsScreen", () => {
   it("keeps the rows when a reload fails, and says why above them", async () => {
     render(<CallsScreen {...props} />);
     await screen.findByRole("row", { name: "Details of the call with Dana Reyes" });
-    failLists = 1;
+    svc.routes[`GET ${svc.base}/calls`] = inTurn(busy, list);
     fireEvent.click(screen.getByRole("radio", { name: /^Unanswered/ }));
     expect((await screen.findByRole("alert")).textContent).toBe("The call history is busy.");
     expect(screen.getByRole("row", { name: "Details of the call with Dana Reyes" })).toBeTruthy();
-    expect(asked.filter((a) => a.includes("show=unanswered&range=all"))).toHaveLength(1);
+    expect(asked().filter((a) => a.includes("show=unanswered&range=all"))).toHaveLength(1);
   });
 
   it("offers Flagged only to those who may flag, and counts from the totals", async () => {
@@ -138,6 +113,6 @@ describe("CallsScreen", () => {
     setIntent({ area: "calls", callId: "k2" });
     render(<CallsScreen {...props} />);
     // The detail asks for the call straight away, whether or not the list has it.
-    await waitFor(() => expect(asked).toContain("GET /api/desk/v1/t/acme/calls/k2"));
+    await waitFor(() => expect(asked()).toContain(`GET ${svc.base}/calls/k2`));
   });
 });

@@ -1,68 +1,22 @@
-// Voicemail's failure paths over real HTTP through the real client, against a small service of this
-// file's own that refuses on purpose; the happy paths run against the stand-in end to end.
-import { createServer, type Server } from "node:http";
-import type { AddressInfo } from "node:net";
+// Voicemail's failure paths over real HTTP through the real client, against the shared test service
+// told to refuse on purpose; the happy paths run against the stand-in end to end.
 import { act, cleanup, fireEvent, render, screen, waitFor, within } from "@testing-library/react";
-import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it, vi } from "vitest";
-import { DeskClient } from "../../api/client";
+import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import type { VoicemailRow } from "../../api/voicemail";
 import { setIntent } from "../../app/intents";
 import { fakeMedia } from "../../ui/audio/fake-media";
+import { bytes, refusal, serveScreen } from "../../test/serve";
 import { message } from "./fixtures";
 import VoicemailScreen from "./VoicemailScreen";
 
-const held = vi.hoisted(() => ({ session: null as unknown }));
 vi.mock("../../app/session", async (original) => ({
   ...(await original<typeof import("../../app/session")>()),
-  useSession: () => held.session,
+  useSession: (await import("../../test/serve")).testSession,
 }));
 
-let server: Server;
+const svc = serveScreen({ grants: ["calls.view"] });
 let rows: VoicemailRow[] = [];
-let listRefusal: { status: number; code: string; message: string } | null = null;
 const marks: string[] = [];
-
-beforeAll(async () => {
-  server = createServer((req, res) => {
-    const send = (status: number, body: unknown, type = "application/json") => {
-      res.writeHead(status, { "Content-Type": type });
-      res.end(type === "application/json" ? JSON.stringify(body) : (body as Buffer));
-    };
-    const url = req.url ?? "";
-    req.resume();
-    req.on("end", () => {
-      if (url === "/api/desk/v1/t/acme/voicemails") {
-        if (listRefusal) return send(listRefusal.status, { error: listRefusal });
-        return send(200, {
-          voicemails: rows,
-          unheard: rows.filter((r) => !r.heard).length,
-          scope: "business",
-        });
-      }
-      if (/\/audio\?format=mp3$/.test(url))
-        return send(200, Buffer.from([0xff, 0xfb, 0x90, 0x00]), "audio/mpeg");
-      const heard = /\/voicemails\/([^/]+)\/heard$/.exec(url);
-      if (heard) {
-        marks.push(heard[1]);
-        if (heard[1] === "v2") {
-          return send(403, {
-            error: { code: "permission_denied", message: "That mailbox is not yours to mark." },
-          });
-        }
-        return send(500, "not json", "text/plain");
-      }
-      send(404, { error: { code: "not_found", message: "No such route." } });
-    });
-  });
-  await new Promise<void>((resolve) => server.listen(0, "127.0.0.1", resolve));
-  const client = new DeskClient(`http://127.0.0.1:${(server.address() as AddressInfo).port}`);
-  client.setToken("tok");
-  held.session = { client, tenantId: "acme", can: (g: string) => g === "calls.view" };
-});
-
-afterAll(async () => {
-  await new Promise((resolve) => server.close(resolve));
-});
 
 beforeEach(() => {
   fakeMedia();
@@ -70,9 +24,18 @@ beforeEach(() => {
     message({ id: "v1", caller_name: "Dana Reyes" }),
     message({ id: "v2", caller_name: "Lee Park", caller_number: "+12395550111" }),
   ];
-  listRefusal = null;
   marks.length = 0;
   setIntent(null);
+  svc.routes[`GET ${svc.base}/voicemails`] = () => [
+    200,
+    { voicemails: rows, unheard: rows.filter((r) => !r.heard).length, scope: "business" },
+  ];
+  svc.routes[`GET ${svc.base}/voicemails/:id/audio`] = bytes("audio/mpeg", [0xff, 0xfb, 0x90, 0x00]);
+  svc.routes[`POST ${svc.base}/voicemails/:id/heard`] = ({ params }) => {
+    marks.push(params.id);
+    if (params.id === "v2") return refusal(403, "permission_denied", "That mailbox is not yours to mark.");
+    return bytes("text/plain", "not json", 500);
+  };
 });
 
 afterEach(() => {
@@ -133,7 +96,7 @@ describe("VoicemailScreen", () => {
     ],
     ["any other failure is the error state with the sentence", 503, "busy", /The mailbox service is busy/],
   ])("%s", async (_why, status, code, text) => {
-    listRefusal = { status, code, message: "The mailbox service is busy." };
+    svc.routes[`GET ${svc.base}/voicemails`] = refusal(status, code, "The mailbox service is busy.");
     render(<VoicemailScreen {...props} />);
     expect(await screen.findByText(text)).toBeTruthy();
   });
