@@ -4,8 +4,8 @@ import type { VoicemailHeardResponse, VoicemailsResponse } from "./shapes/voicem
 
 export type { VoicemailRow, VoicemailsResponse } from "./shapes/voicemail";
 
-export const getVoicemails = (client: DeskClient, tenant: string) =>
-  client.get<VoicemailsResponse>(api`/t/${tenant}/voicemails`);
+export const getVoicemails = (client: DeskClient, tenant: string, signal?: AbortSignal) =>
+  client.get<VoicemailsResponse>(api`/t/${tenant}/voicemails`, { signal });
 
 /** The message's audio, held in memory by whoever asked. */
 export const getVoicemailAudio = (client: DeskClient, tenant: string, id: string) =>

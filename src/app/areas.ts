@@ -39,7 +39,8 @@ export interface Area {
   news?: number;
 }
 
-const CALL_GRANTS = ["calls.view", "calls.view_own", "calls.originate"] as const;
+/** Any one of these opens Calls; Voicemail, which has no gate of its own, asks the same. */
+export const CALL_GRANTS = ["calls.view", "calls.view_own", "calls.originate"] as const;
 
 export const AREAS: readonly Area[] = [
   { key: "home", label: "Home", icon: "i-home" },

@@ -105,8 +105,11 @@ export function toIntent(target: ToastTarget | null | undefined): OpenIntent | n
     case "faxes":
       return has("faxId") ? { area: "faxes", faxId: target.faxId } : null;
     case "calls":
+      return has("callId") ? { area: "calls", callId: target.callId } : null;
     case "voicemail":
-      return has("callId") ? { area: target.area, callId: target.callId } : null;
+      // A notification raised by an older version named the message `callId`.
+      if (has("voicemailId")) return { area: "voicemail", voicemailId: target.voicemailId };
+      return has("callId") ? { area: "voicemail", voicemailId: target.callId } : null;
     default:
       return null;
   }

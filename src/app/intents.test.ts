@@ -9,14 +9,14 @@ afterEach(() => {
 describe("intents", () => {
   it("keeps only the last of two intents set in a row", () => {
     setIntent({ area: "calls", callId: "c1" });
-    setIntent({ area: "voicemail", callId: "v2" });
-    expect(peekIntent()).toEqual({ area: "voicemail", callId: "v2" });
+    setIntent({ area: "voicemail", voicemailId: "v2" });
+    expect(peekIntent()).toEqual({ area: "voicemail", voicemailId: "v2" });
   });
 
   it("leaves an intent for another area pending", () => {
-    setIntent({ area: "voicemail", callId: "v2" });
+    setIntent({ area: "voicemail", voicemailId: "v2" });
     expect(takeIntent("calls")).toBeNull();
-    expect(peekIntent()).toEqual({ area: "voicemail", callId: "v2" });
+    expect(peekIntent()).toEqual({ area: "voicemail", voicemailId: "v2" });
   });
 
   it("hands an intent over once", () => {

@@ -7,7 +7,7 @@ export type OpenIntent =
   | { area: "faxes"; faxId: string }
   | { area: "faxes"; sendTo: string }
   | { area: "calls"; callId: string }
-  | { area: "voicemail"; callId: string };
+  | { area: "voicemail"; voicemailId: string };
 
 export type IntentArea = OpenIntent["area"];
 export type IntentFor<A extends IntentArea> = Extract<OpenIntent, { area: A }>;

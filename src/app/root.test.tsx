@@ -24,7 +24,12 @@ describe("toIntent", () => {
     ["a chat without its thread", { area: "messages", mode: "chat" }, null],
     ["a fax", { area: "faxes", faxId: "f1" }, { area: "faxes", faxId: "f1" }],
     ["a call", { area: "calls", callId: "c1" }, { area: "calls", callId: "c1" }],
-    ["a voicemail", { area: "voicemail", callId: "c2" }, { area: "voicemail", callId: "c2" }],
+    ["a voicemail", { area: "voicemail", voicemailId: "v2" }, { area: "voicemail", voicemailId: "v2" }],
+    [
+      "a voicemail an older version named by callId",
+      { area: "voicemail", callId: "v2" },
+      { area: "voicemail", voicemailId: "v2" },
+    ],
     ["the summary, which names Home", { area: "home" }, null],
     ["an area it knows nothing about", { area: "contacts", contactId: "x" }, null],
   ])("%s", (_why, target, intent) => {

@@ -8,7 +8,7 @@
 import { createServer, type Server } from "node:http";
 import type { AddressInfo } from "node:net";
 import { configure } from "@testing-library/react";
-import { afterAll, beforeAll, beforeEach } from "vitest";
+import { afterAll, beforeAll, beforeEach, vi } from "vitest";
 import { DeskClient } from "../api/client";
 
 export type Reply = [status: number, body?: unknown];
@@ -205,6 +205,7 @@ export interface ScreenDesk {
 export function serveScreen({ tenant = "acme", grants = [] as string[] } = {}): ScreenDesk {
   // The machine running these is shared and slow at times; a real request can outlast a second.
   configure({ asyncUtilTimeout: 5_000 });
+  vi.setConfig({ testTimeout: 20_000 });
   let desk: Desk | null = null;
   const svc: ScreenDesk = {
     get desk() {

@@ -192,7 +192,7 @@ describe("asNeedsItem and the toast's words", () => {
       { area: "messages", mode: "messages", number: "+15550100199" },
     ],
     ["chat_unread", {}, { area: "messages", mode: "chat", threadId: "9" }],
-    ["voicemail", {}, { area: "voicemail", callId: "9" }],
+    ["voicemail", {}, { area: "voicemail", voicemailId: "9" }],
     ["unanswered_call", {}, { area: "calls", callId: "9" }],
   ])("the target of %s is what Home's row opens", (kind, extra, expected) => {
     expect(toastTarget(need(kind, "9", undefined, extra))).toEqual(expected);

@@ -11,7 +11,7 @@ describe("destinationFor", () => {
     ...extra,
   });
   it.each([
-    ["voicemail with a Voicemail area", item("voicemail"), true, { area: "voicemail", callId: "42" }],
+    ["voicemail with a Voicemail area", item("voicemail"), true, { area: "voicemail", voicemailId: "42" }],
     ["voicemail without one opens Calls", item("voicemail"), false, { area: "calls", callId: "42" }],
     ["unanswered call", item("unanswered_call"), true, { area: "calls", callId: "42" }],
     [

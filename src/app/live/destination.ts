@@ -9,7 +9,7 @@ export function destinationFor(
   const id = String(item.id ?? "");
   switch (item.kind) {
     case "voicemail":
-      return hasVoicemail ? { area: "voicemail", callId: id } : { area: "calls", callId: id };
+      return hasVoicemail ? { area: "voicemail", voicemailId: id } : { area: "calls", callId: id };
     case "unanswered_call":
       return { area: "calls", callId: id };
     case "message_in":

@@ -140,7 +140,7 @@ describe("Home", () => {
       "a voicemail opens Voicemail at that message",
       { kind: "voicemail", id: "v1", who: "Dana Reyes", detail: "0:12" },
       "voicemail",
-      { area: "voicemail", callId: "v1" },
+      { area: "voicemail", voicemailId: "v1" },
       null,
     ],
   ])("%s", (_name, item, area, intent, mode) => {

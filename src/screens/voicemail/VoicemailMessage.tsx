@@ -7,16 +7,9 @@ import { Avatar } from "../../ui/avatar";
 import { DetailHero, DetailPane } from "../../ui/detail-pane";
 import { duration, phone } from "../../ui/format";
 import { Icon } from "../../ui/icons";
+import { Notes } from "../../ui/kit/Notes";
 import { callerLabel, isNamedMessage, mailboxLabel, TRANSCRIPT_CAUTION, transcriptNote } from "./rules";
-
-export interface MessageActions {
-  load: (id: string) => Promise<Blob>;
-  /** Playback really started: the quiet mark that says somebody listened. */
-  played: (id: string) => void;
-  mark: (id: string, heard: boolean) => void;
-  download: (row: VoicemailRow) => Promise<void>;
-  remove: (row: VoicemailRow) => Promise<void>;
-}
+import type { MessageActions } from "./useVoicemail";
 
 /** One message: who left it, the player (made afresh per message), its actions and its transcript. */
 export function VoicemailMessage({
@@ -24,17 +17,20 @@ export function VoicemailMessage({
   mode,
   business,
   actions,
+  notes,
   onClose,
 }: {
   row: VoicemailRow;
   mode: "pane" | "page";
   business: boolean;
   actions: MessageActions;
+  /** What the last action on this message did, shown here where the person is looking. */
+  notes: { ok: string | null; err: string | null };
   onClose: () => void;
 }) {
-  const [downloading, setDownloading] = useState(false);
   const [confirming, setConfirming] = useState(false);
-  const [deleting, setDeleting] = useState(false);
+  const downloading = actions.busy("download", row.id);
+  const deleting = actions.busy("delete", row.id);
   const caller = callerLabel(row);
   const named = isNamedMessage(row);
   const note = transcriptNote(row);
@@ -99,10 +95,7 @@ export function VoicemailMessage({
             type="button"
             className="btn btn-sm"
             disabled={downloading}
-            onClick={() => {
-              setDownloading(true);
-              void actions.download(row).finally(() => setDownloading(false));
-            }}
+            onClick={() => actions.download(row)}
           >
             <Icon id="i-download" size={14} />
             {downloading ? "Downloading…" : "Download"}
@@ -115,13 +108,7 @@ export function VoicemailMessage({
                 type="button"
                 className="btn btn-danger btn-sm"
                 disabled={deleting}
-                onClick={() => {
-                  setDeleting(true);
-                  void actions.remove(row).finally(() => {
-                    setDeleting(false);
-                    setConfirming(false);
-                  });
-                }}
+                onClick={() => void actions.remove(row).then(() => setConfirming(false))}
               >
                 {deleting ? "Deleting…" : "Delete for good"}
               </button>
@@ -141,6 +128,7 @@ export function VoicemailMessage({
             </button>
           ))}
       </div>
+      <Notes ok={notes.ok} err={notes.err} />
 
       <section className="detail-section" aria-label="Transcript">
         <h3>Transcript</h3>

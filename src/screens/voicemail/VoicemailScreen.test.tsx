@@ -5,7 +5,7 @@ import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import type { VoicemailRow } from "../../api/voicemail";
 import { setIntent } from "../../app/intents";
 import { fakeMedia } from "../../ui/audio/fake-media";
-import { bytes, refusal, serveScreen } from "../../test/serve";
+import { bytes, hold, refusal, serveScreen } from "../../test/serve";
 import { message } from "./fixtures";
 import VoicemailScreen from "./VoicemailScreen";
 
@@ -41,7 +41,16 @@ beforeEach(() => {
 afterEach(() => {
   cleanup();
   vi.restoreAllMocks();
+  widthIs(1024);
 });
+
+function widthIs(px: number) {
+  Object.defineProperty(window, "innerWidth", { configurable: true, value: px });
+  window.dispatchEvent(new Event("resize"));
+}
+
+const listReads = () => svc.heard.filter((h) => h.route === `GET ${svc.base}/voicemails`).length;
+const wake = () => act(() => void window.dispatchEvent(new Event("focus")));
 
 const props = { visit: 0, wide: true, navigate: () => {} };
 const newCount = () =>
@@ -74,14 +83,14 @@ describe("VoicemailScreen", () => {
   });
 
   it("opens the message a Home row or a notification asked for, once the list arrives", async () => {
-    setIntent({ area: "voicemail", callId: "v2" });
+    setIntent({ area: "voicemail", voicemailId: "v2" });
     render(<VoicemailScreen {...props} />);
     const pane = await screen.findByRole("region", { name: "Message" });
     expect(within(pane).getByText("Lee Park")).toBeTruthy();
   });
 
   it("opens nothing for a message that is no longer there", async () => {
-    setIntent({ area: "voicemail", callId: "gone" });
+    setIntent({ area: "voicemail", voicemailId: "gone" });
     render(<VoicemailScreen {...props} />);
     await screen.findByRole("row", { name: "Open the message from Dana Reyes, new" });
     expect(screen.queryByRole("region", { name: "Message" })).toBeNull();
@@ -99,5 +108,95 @@ describe("VoicemailScreen", () => {
     svc.routes[`GET ${svc.base}/voicemails`] = refusal(status, code, "The mailbox service is busy.");
     render(<VoicemailScreen {...props} />);
     expect(await screen.findByText(text)).toBeTruthy();
+  });
+
+  describe("below 1024 px, where the open message fills the window", () => {
+    it.each([
+      ["a refused mark", "Mark heard", "That mailbox is not yours to mark."],
+      ["a failed download", "Download", "That recording is no longer on file."],
+      ["a refused delete", "Delete for good", "Only the mailbox's owner can delete this."],
+    ])("%s is told in the message itself", async (_why, press, sentence) => {
+      widthIs(800);
+      svc.routes[`GET ${svc.base}/voicemails/:id/audio`] = refusal(
+        410,
+        "gone",
+        "That recording is no longer on file.",
+      );
+      svc.routes[`DELETE ${svc.base}/voicemails/:id`] = refusal(
+        403,
+        "permission_denied",
+        "Only the mailbox's owner can delete this.",
+      );
+      render(<VoicemailScreen {...props} />);
+      fireEvent.click(await screen.findByRole("row", { name: /Lee Park/ }));
+      const page = screen.getByRole("region", { name: "Message" });
+      expect(screen.queryByRole("region", { name: "Voicemail" })).toBeNull();
+      if (press === "Delete for good") fireEvent.click(within(page).getByRole("button", { name: "Delete" }));
+      fireEvent.click(within(page).getByRole("button", { name: press }));
+      expect((await within(page).findByRole("alert")).textContent).toBe(sentence);
+    });
+
+    it("opens the next message without the last one's note", async () => {
+      widthIs(800);
+      render(<VoicemailScreen {...props} />);
+      fireEvent.click(await screen.findByRole("row", { name: /Lee Park/ }));
+      fireEvent.click(screen.getByRole("button", { name: "Mark heard" }));
+      await screen.findByRole("alert");
+      fireEvent.click(screen.getByRole("button", { name: "Back to voicemail" }));
+      fireEvent.click(await screen.findByRole("row", { name: /Dana Reyes/ }));
+      await screen.findByRole("region", { name: "Message" });
+      expect(screen.queryByRole("alert")).toBeNull();
+    });
+  });
+
+  it("counts a refused delete as not done, and names the refusal", async () => {
+    svc.routes[`DELETE ${svc.base}/voicemails/:id`] = ({ params }) =>
+      params.id === "v2"
+        ? refusal(403, "permission_denied", "Only Lee can delete Lee's messages.")
+        : [200, {}];
+    render(<VoicemailScreen {...props} />);
+    await screen.findByRole("row", { name: /Dana Reyes/ });
+    fireEvent.click(screen.getByRole("checkbox", { name: "Select all on this page" }));
+    fireEvent.click(screen.getByRole("button", { name: "Delete" }));
+    fireEvent.click(screen.getByRole("button", { name: "Delete for good" }));
+    expect((await screen.findByRole("alert")).textContent).toBe(
+      "1 deleted, 1 could not be. Only Lee can delete Lee's messages.",
+    );
+    expect(screen.queryByRole("row", { name: /Dana Reyes/ })).toBeNull();
+    expect(screen.getByRole("row", { name: /Lee Park/ })).toBeTruthy();
+  });
+
+  describe("background reads", () => {
+    it("stop once the service refused the area", async () => {
+      svc.routes[`GET ${svc.base}/voicemails`] = refusal(403, "permission_denied", "Not yours.");
+      render(<VoicemailScreen {...props} />);
+      await screen.findByText(/You cannot see voicemail/);
+      await wake();
+      await new Promise((r) => setTimeout(r, 50));
+      expect(listReads()).toBe(1);
+    });
+
+    it("never start for somebody without a call grant", async () => {
+      svc.grants = [];
+      render(<VoicemailScreen {...props} />);
+      await screen.findByText(/You cannot see voicemail/);
+      await wake();
+      await new Promise((r) => setTimeout(r, 50));
+      expect(listReads()).toBe(0);
+    });
+
+    it("never leave the first load on its skeleton when one overlaps it and fails", async () => {
+      const slow = hold(refusal(503, "busy", "The mailbox service is busy."));
+      svc.routes[`GET ${svc.base}/voicemails`] = slow.route;
+      render(<VoicemailScreen {...props} />);
+      await waitFor(() => expect(slow.waiting).toBe(1));
+      await wake();
+      await act(async () => slow.release());
+      const alert = await screen.findByRole("alert");
+      expect(alert.textContent).toContain("The mailbox service is busy.");
+      svc.routes[`GET ${svc.base}/voicemails`] = [200, { voicemails: rows, unheard: 2, scope: "business" }];
+      fireEvent.click(within(alert).getByRole("button", { name: "Try again" }));
+      expect(await screen.findByRole("row", { name: /Dana Reyes/ })).toBeTruthy();
+    });
   });
 });
