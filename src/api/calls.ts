@@ -101,11 +101,16 @@ export interface MaybeMessage {
   message?: string | null;
 }
 
-export const getCalls = (client: DeskClient, tenant: string, show: CallShow, range: CallRange) =>
-  client.get<CallsResponse>(withQuery(api`/t/${tenant}/calls`, { show, range }));
+export const getCalls = (
+  client: DeskClient,
+  tenant: string,
+  show: CallShow,
+  range: CallRange,
+  signal?: AbortSignal,
+) => client.get<CallsResponse>(withQuery(api`/t/${tenant}/calls`, { show, range }), { signal });
 
-export const getCall = (client: DeskClient, tenant: string, id: string) =>
-  client.get<CallDetailResponse>(api`/t/${tenant}/calls/${id}`);
+export const getCall = (client: DeskClient, tenant: string, id: string, signal?: AbortSignal) =>
+  client.get<CallDetailResponse>(api`/t/${tenant}/calls/${id}`, { signal });
 
 /** The recording's bytes, held in memory by whoever asked. */
 export const getRecording = (client: DeskClient, tenant: string, id: string) =>

@@ -91,7 +91,8 @@ export const getContacts = (
   client: DeskClient,
   tenant: string,
   query: { scope?: ContactScope; q?: string },
-) => client.get<ContactsResponse>(withQuery(api`/t/${tenant}/contacts`, query));
+  signal?: AbortSignal,
+) => client.get<ContactsResponse>(withQuery(api`/t/${tenant}/contacts`, query), { signal });
 
 export const getContact = (client: DeskClient, tenant: string, id: string) =>
   client.get<ContactRecord>(api`/t/${tenant}/contacts/${id}`);

@@ -1,7 +1,7 @@
 import { afterEach, describe, expect, it, vi } from "vitest";
 import { useRef, useState } from "react";
 import { act, fireEvent, render, screen } from "@testing-library/react";
-import { modalOpen, useModal } from "./modal";
+import { modalOpen, useEscape, useModal } from "./modal";
 
 function Dialog(props: {
   onClose: () => void;
@@ -205,5 +205,59 @@ describe("useModal, popover form", () => {
     fireEvent.keyDown(document.activeElement!, { key: "Escape" });
     expect(screen.queryByRole("dialog")).toBeNull();
     expect(document.activeElement).toBe(opener);
+  });
+});
+
+describe("useEscape, for what is open on the page itself", () => {
+  function Detail({ onEscape, modal }: { onEscape: () => void; modal?: boolean }) {
+    const [open, setOpen] = useState(false);
+    useEscape(onEscape);
+    return (
+      <>
+        <button onClick={() => setOpen(true)}>Open</button>
+        {open && (
+          <Dialog modal={modal} onClose={() => setOpen(false)}>
+            <button>Inside</button>
+          </Dialog>
+        )}
+      </>
+    );
+  }
+
+  it("takes Escape when nothing is open over the page", () => {
+    const closed = vi.fn();
+    render(<Detail onEscape={closed} />);
+    fireEvent.keyDown(screen.getByText("Open"), { key: "Escape" });
+    expect(closed).toHaveBeenCalledTimes(1);
+  });
+
+  it.each([
+    ["a popover", false],
+    ["a dialog", true],
+  ])("waits behind %s: one press closes one thing", (_what, modal) => {
+    const closed = vi.fn();
+    render(<Detail onEscape={closed} modal={modal} />);
+    fireEvent.click(screen.getByText("Open"));
+    fireEvent.keyDown(screen.getByText("Inside"), { key: "Escape" });
+    expect(screen.queryByRole("dialog")).toBeNull();
+    expect(closed).not.toHaveBeenCalled();
+    fireEvent.keyDown(document.activeElement ?? document.body, { key: "Escape" });
+    expect(closed).toHaveBeenCalledTimes(1);
+  });
+
+  it("leaves Escape to a popover that is open even when focus strayed from it", () => {
+    const closed = vi.fn();
+    render(<Detail onEscape={closed} modal={false} />);
+    fireEvent.click(screen.getByText("Open"));
+    fireEvent.keyDown(screen.getByText("Open"), { key: "Escape" });
+    expect(closed).not.toHaveBeenCalled();
+  });
+
+  it("stops listening once unmounted", () => {
+    const closed = vi.fn();
+    const view = render(<Detail onEscape={closed} />);
+    view.unmount();
+    fireEvent.keyDown(document.body, { key: "Escape" });
+    expect(closed).not.toHaveBeenCalled();
   });
 });

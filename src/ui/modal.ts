@@ -37,6 +37,9 @@ interface Open {
 
 // Open surfaces, innermost last: Escape and Tab belong to the innermost one that can take them.
 const stack: Open[] = [];
+// What Escape closes on the page itself (an open item beside its list), innermost last. Asked only
+// when no surface is open, so one press never closes a menu and the item under it together.
+const pageEscapes: Array<() => void> = [];
 
 /** Whether a modal surface is open; the shell's keyboard shortcuts stand still meanwhile. */
 export function modalOpen(): boolean {
@@ -54,6 +57,10 @@ function onKey(e: KeyboardEvent): void {
       e.stopPropagation();
       close();
       return;
+    }
+    if (stack.length === 0 && pageEscapes.length > 0) {
+      e.preventDefault();
+      pageEscapes[pageEscapes.length - 1]();
     }
     return;
   }
@@ -84,9 +91,17 @@ function trapTab(e: KeyboardEvent, surface: HTMLElement): void {
   }
 }
 
+// Bubbling, so a control inside that uses Escape itself (a search box with text) can keep it.
+function listen(): void {
+  if (stack.length + pageEscapes.length === 0) document.addEventListener("keydown", onKey);
+}
+
+function unlisten(): void {
+  if (stack.length + pageEscapes.length === 0) document.removeEventListener("keydown", onKey);
+}
+
 function push(entry: Open): void {
-  // Bubbling, so a control inside that uses Escape itself (a search box with text) can keep it.
-  if (stack.length === 0) document.addEventListener("keydown", onKey);
+  listen();
   // Effects run children first, so a surface opening together with one inside it must go below it.
   const inside = stack.findIndex((o) => entry.surface.contains(o.surface));
   if (inside >= 0) stack.splice(inside, 0, entry);
@@ -96,7 +111,29 @@ function push(entry: Open): void {
 function remove(entry: Open): void {
   const at = stack.indexOf(entry);
   if (at >= 0) stack.splice(at, 1);
-  if (stack.length === 0) document.removeEventListener("keydown", onKey);
+  unlisten();
+}
+
+/**
+ * Escape for something open on the page itself rather than over it (a call beside its list). It
+ * waits behind every dialog, sheet and popover: while one is open, Escape is theirs.
+ */
+export function useEscape(onEscape: () => void, enabled = true): void {
+  const latest = useRef(onEscape);
+  useEffect(() => {
+    latest.current = onEscape;
+  });
+  useEffect(() => {
+    if (!enabled) return;
+    const entry = () => latest.current();
+    listen();
+    pageEscapes.push(entry);
+    return () => {
+      const at = pageEscapes.indexOf(entry);
+      if (at >= 0) pageEscapes.splice(at, 1);
+      unlisten();
+    };
+  }, [enabled]);
 }
 
 function firstFocus(surface: HTMLElement, initial: ModalOptions["initialFocus"]): HTMLElement {

@@ -24,7 +24,8 @@ export function CallsTable({
   actions: CallActions;
   anyPlayable: boolean;
   summaryOpen: string | null;
-  writing: string | null;
+  /** The rows whose write-up request is on its way. */
+  writing: ReadonlySet<string>;
   empty: string;
 }) {
   const business = res.scope !== "own";
@@ -84,7 +85,7 @@ interface BodyProps {
   anyPlayable: boolean;
   cols: number;
   summaryOpen: string | null;
-  writing: string | null;
+  writing: ReadonlySet<string>;
 }
 
 // The rows re-render only when the page of rows or a row's own state changes, never for a keystroke
@@ -97,7 +98,7 @@ const CallsBody = memo(function CallsBody({ rows, summaryOpen, writing, ...share
           key={item.row.id}
           item={item}
           summaryShown={summaryOpen === item.row.id && Boolean(item.row.summary)}
-          writing={writing === item.row.id}
+          writing={writing.has(item.row.id)}
           {...shared}
         />
       ))}

@@ -100,11 +100,17 @@ describe("summaryView", () => {
   ])("%s", (_why, d, out) => {
     expect(summaryView(d)).toEqual(out);
   });
-  it("polls only while a write-up is queued or working", () => {
-    expect(writeupPending(callDetail({ writeup_status: "queued" }))).toBe(true);
-    expect(writeupPending(callDetail({ writeup_status: "working" }))).toBe(true);
-    expect(writeupPending(callDetail({ writeup_status: "failed" }))).toBe(false);
-    expect(writeupPending(callDetail({ writeup_status: "done" }))).toBe(false);
+  const summary = { text: "Booked a cleaning.", action_items: [] };
+  it.each([
+    ["queued", "queued", null, true],
+    ["working", "working", null, true],
+    ["queued over an older summary", "queued", summary, true],
+    ["working over an older summary", "working", summary, true],
+    ["failed", "failed", null, false],
+    ["done", "done", summary, false],
+    ["never asked for", null, null, false],
+  ])("a write-up %s: polls %s", (_why, status, ai_summary, polls) => {
+    expect(writeupPending(callDetail({ writeup_status: status, ai_summary }))).toBe(polls);
   });
 });
 

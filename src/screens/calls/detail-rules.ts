@@ -61,9 +61,12 @@ export type SummaryView =
 
 const pendingStatus = (s: string | null | undefined) => s === "queued" || s === "working";
 
-/** Whether a write-up is under way, so the detail reads itself again every 10 s. */
-export function writeupPending(d: Pick<CallDetailResponse, "writeup_status" | "ai_summary">): boolean {
-  return !d.ai_summary && pendingStatus(d.writeup_status);
+/**
+ * Whether a write-up is under way, so the detail reads itself again every 10 s. An older summary on
+ * the call does not end the wait: a new one asked for is still coming.
+ */
+export function writeupPending(d: Pick<CallDetailResponse, "writeup_status">): boolean {
+  return pendingStatus(d.writeup_status);
 }
 
 export function summaryView(
