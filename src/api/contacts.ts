@@ -94,8 +94,8 @@ export const getContacts = (
   signal?: AbortSignal,
 ) => client.get<ContactsResponse>(withQuery(api`/t/${tenant}/contacts`, query), { signal });
 
-export const getContact = (client: DeskClient, tenant: string, id: string) =>
-  client.get<ContactRecord>(api`/t/${tenant}/contacts/${id}`);
+export const getContact = (client: DeskClient, tenant: string, id: string, signal?: AbortSignal) =>
+  client.get<ContactRecord>(api`/t/${tenant}/contacts/${id}`, { signal });
 
 export const getContactActivity = (client: DeskClient, tenant: string, id: string) =>
   client.get<{ activity: ContactActivity[] }>(api`/t/${tenant}/contacts/${id}/activity`);

@@ -109,7 +109,10 @@ describe("ContactForm, editing", () => {
   it("offers the row's values when the record cannot be read, but saves nothing until it is", async () => {
     failReads = 1;
     open();
-    await screen.findByText("The contacts book is busy. Only the name, number and note can be changed here.");
+    // It says what can be done now: Save waits for the whole record, Try again reads it.
+    await screen.findByText(
+      "The contacts book is busy. Only the name, number and note are shown. Try again to read the whole contact; what you type meanwhile is kept.",
+    );
     expect((screen.getByLabelText("First name") as HTMLInputElement).value).toBe("Dana Reyes");
     expect((screen.getByLabelText("Preferred number") as HTMLInputElement).value).toBe("(239) 555-0142");
     expect((saveButton() as HTMLButtonElement).disabled).toBe(true);
@@ -150,5 +153,20 @@ describe("ContactForm, editing", () => {
     await screen.findByText("Only an administrator can archive this.");
     expect(onDeleted).not.toHaveBeenCalled();
     expect(screen.getByRole("button", { name: "Save contact" })).toBeTruthy();
+  });
+
+  it("keeps typed work through a stray press on the backdrop; Close still closes", async () => {
+    const { cancelled } = open();
+    const first = await screen.findByLabelText("First name");
+    const backdrop = () => document.querySelector(".backdrop") as HTMLElement;
+    fireEvent.change(first, { target: { value: "Dani" } });
+    fireEvent.mouseDown(backdrop());
+    expect(cancelled).not.toHaveBeenCalled();
+    // Typed back to what it opened with, nothing would be lost.
+    fireEvent.change(first, { target: { value: "Dana" } });
+    fireEvent.mouseDown(backdrop());
+    expect(cancelled).toHaveBeenCalledTimes(1);
+    fireEvent.click(screen.getByRole("button", { name: "Close" }));
+    expect(cancelled).toHaveBeenCalledTimes(2);
   });
 });

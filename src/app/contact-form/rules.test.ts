@@ -124,9 +124,13 @@ describe("fallback when the record cannot be read", () => {
     [
       "the service's sentence first",
       "The contact is busy.",
-      "The contact is busy. Only the name, number and note can be changed here.",
+      "The contact is busy. Only the name, number and note are shown. Try again to read the whole contact; what you type meanwhile is kept.",
     ],
-    ["no sentence", null, "Only the name, number and note could be loaded."],
+    [
+      "no sentence",
+      null,
+      "Only the name, number and note could be loaded. Try again to read the whole contact; what you type meanwhile is kept.",
+    ],
   ])("%s", (_why, failure, out) => {
     expect(fallbackSentence(failure)).toBe(out);
   });

@@ -115,12 +115,18 @@ export function fallbackDraft(row: ContactRowBrief): ContactDraft {
   return { ...blankDraft(row.e164), firstName: text(row.name), note: text(row.note) };
 }
 
-/** The sentence shown over a form that could only be filled from the row. */
+const FALLBACK_NEXT = "Try again to read the whole contact; what you type meanwhile is kept.";
+
+/**
+ * The sentence over a form filled only from the row. Save waits for the whole record (saving the
+ * row's three fields would blank the rest), so it says what can be done now: read it again, and
+ * type meanwhile.
+ */
 export function fallbackSentence(failure: string | null | undefined): string {
   const said = text(failure).trim();
   return said
-    ? `${said} Only the name, number and note can be changed here.`
-    : "Only the name, number and note could be loaded.";
+    ? `${said} Only the name, number and note are shown. ${FALLBACK_NEXT}`
+    : `Only the name, number and note could be loaded. ${FALLBACK_NEXT}`;
 }
 
 /**

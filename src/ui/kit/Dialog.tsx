@@ -1,4 +1,5 @@
 import { useId, useRef, type FormEvent, type ReactNode } from "react";
+import { Icon } from "../icons";
 import { useModal } from "../modal";
 
 export interface DialogProps {
@@ -25,6 +26,8 @@ export interface DialogProps {
   onSubmit?: () => void;
   /** The buttons along the bottom. */
   foot?: ReactNode;
+  /** A close button (×) in the head with these words, for a dialog whose foot has no Cancel at times. */
+  closeLabel?: string;
   className?: string;
   children?: ReactNode;
 }
@@ -46,6 +49,7 @@ export function Dialog({
   role = "dialog",
   onSubmit,
   foot,
+  closeLabel,
   className,
   children,
 }: DialogProps) {
@@ -110,6 +114,18 @@ export function Dialog({
               </p>
             )}
           </div>
+          {closeLabel && (
+            <button
+              type="button"
+              className="btn btn-quiet btn-icon btn-sm"
+              aria-label={closeLabel}
+              title={closeLabel}
+              disabled={busy}
+              onClick={onClose}
+            >
+              <Icon id="i-close" size={16} />
+            </button>
+          )}
         </div>
         {onSubmit ? (
           <form className="dialog-form" onSubmit={submit} noValidate>

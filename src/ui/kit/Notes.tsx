@@ -1,3 +1,4 @@
+import type { ReactNode } from "react";
 import { Icon } from "../icons";
 
 /**
@@ -8,10 +9,13 @@ export function Notes({
   ok,
   err,
   className,
+  action,
 }: {
   ok?: string | null;
   err?: string | null;
   className?: string;
+  /** A button at the end of the red note: what the person can do about it ("Try again"). */
+  action?: ReactNode;
 }) {
   if (!ok && !err) return null;
   const extra = className ? ` ${className}` : "";
@@ -21,6 +25,7 @@ export function Notes({
         <p className={`note note-err${extra}`} role="alert">
           <Icon id="i-alert" size={14} />
           <span>{err}</span>
+          {action}
         </p>
       )}
       {ok && (
