@@ -2,9 +2,11 @@ import { beforeAll, describe, expect, it } from "vitest";
 import { makePng } from "../src/media/png.js";
 import { HARBOR, refusal, serviceForFile, type Answer } from "./helpers.js";
 
-// Every route the desktop client calls, once, as the person who may call it: the status and the
-// answer fields the client reads, with their JSON types. A missing route or a renamed field is
-// what this table exists to catch; each family's own tests cover the behaviour behind it.
+// Every route the desktop client calls, once, as the person who may call it: the status and, for a
+// family whose routes the compiler cannot check, the answer fields the client reads with their JSON
+// types. Routes that answer `satisfies` the client's own types (src/api/shapes) are checked by the
+// compiler, so here they are called for what it cannot see: that they exist, answer, and answer
+// JSON. Each family's own tests cover the behaviour behind it.
 
 const API = "/api/desk/v1";
 const T = `${API}/t/${HARBOR}`;
@@ -119,27 +121,6 @@ const upload =
 const pdf = Buffer.from("%PDF-1.4\n1 0 obj<<>>endobj\ntrailer<<>>\n%%EOF\n");
 const ownerGet = async (path: string) => (await s.h.call("GET", fill(T + path), { token: s.owner })).body;
 
-const TOKEN_ANSWER = { token: "string", expires_at: "string", "user.email": "string" };
-const CALL_ROW = {
-  id: "string",
-  from_name: "string|null",
-  from_number: "string|null",
-  to_number: "string|null",
-  started_at: "string",
-  duration: "number|null",
-  "classification.direction_label": "string",
-  "classification.outcome_label": "string",
-  "classification.outcome_tone": "string",
-  "classification.arrow": "string",
-  "classification.human_answer": "string",
-  "classification.received": "boolean",
-  "classification.conversation_seconds": "number|null",
-  flagged: "boolean",
-  recorded: "boolean",
-  playable: "boolean",
-  recording_secs: "number|null",
-};
-
 const ROUTES: [string, Row][] = [
   // identity
   [
@@ -148,7 +129,6 @@ const ROUTES: [string, Row][] = [
       method: "GET",
       path: `${API}/auth/providers`,
       who: "none",
-      fields: { "providers[].id": "string", "providers[].label": "string", "providers[].start": "string" },
     },
   ],
   [
@@ -158,7 +138,6 @@ const ROUTES: [string, Row][] = [
       path: `${API}/auth/login`,
       who: "none",
       body: { email: "owner@demo.velmaro.test", password: "demo-owner", device: "Velmaro 0.1.0 (Linux)" },
-      fields: TOKEN_ANSWER,
     },
   ],
   [
@@ -189,14 +168,6 @@ const ROUTES: [string, Row][] = [
     {
       method: "GET",
       path: `${API}/me`,
-      fields: {
-        "user.email": "string",
-        "user.name": "string",
-        "tenants[].id": "string",
-        "tenants[].name": "string",
-        "tenants[].brand.name": "string|null",
-        "tenants[].status": "string",
-      },
     },
   ],
   [
@@ -204,12 +175,6 @@ const ROUTES: [string, Row][] = [
     {
       method: "GET",
       path: `${T}/context`,
-      fields: {
-        "tenant.name": "string",
-        "brand.name": "string|null",
-        grants: "array",
-        "features.providers_rooms": "boolean",
-      },
     },
   ],
   // live
@@ -218,17 +183,6 @@ const ROUTES: [string, Row][] = [
     {
       method: "GET",
       path: `${T}/home?chat=1`,
-      fields: {
-        "needs[].kind": "string",
-        "needs[].id": "string",
-        "needs[].who": "string",
-        "needs[].number?": "string|null",
-        "needs[].detail": "string",
-        "needs[].at?": "string|null",
-        calls_scope: "string",
-        "today?": "object",
-        "phones?": "object",
-      },
     },
   ],
   [
@@ -236,17 +190,6 @@ const ROUTES: [string, Row][] = [
     {
       method: "GET",
       path: `${T}/badges`,
-      fields: {
-        total: "number",
-        sms: "number",
-        chat: "number",
-        voicemail: "number",
-        "follow_ups.open": "number",
-        "follow_ups.mine": "number",
-        "can.voicemail?": "boolean",
-        "can.sms?": "boolean",
-        "can.chat?": "boolean",
-      },
     },
   ],
   [
@@ -254,7 +197,6 @@ const ROUTES: [string, Row][] = [
     {
       method: "GET",
       path: `${T}/incoming`,
-      fields: { items: "array", now: "string", "window_ms?": "number" },
     },
   ],
   [
@@ -262,12 +204,6 @@ const ROUTES: [string, Row][] = [
     {
       method: "GET",
       path: `${T}/messaging/attention`,
-      fields: {
-        total: "number",
-        "messages.waiting": "number",
-        "chat.unread?": "number",
-        "chat.waiting": "number",
-      },
     },
   ],
   ["13", { method: "POST", path: `${T}/calls/dial`, body: { to: "+12395550142" }, fields: {} }],
@@ -277,53 +213,22 @@ const ROUTES: [string, Row][] = [
     {
       method: "GET",
       path: `${T}/calls?show=all&range=all`,
-      fields: {
-        ...Object.fromEntries(Object.entries(CALL_ROW).map(([k, v]) => [`calls[].${k}`, v])),
-        scope: "string",
-        totals: "object",
-        can_flag: "boolean",
-        can_summarise: "boolean",
-        can_call: "boolean",
-        can_download_recordings: "boolean",
-      },
     },
   ],
   [
     "15",
     { method: "GET", path: `${T}/calls/{recorded}/recording`, accept: "audio/*", bytes: /^audio\/mpeg/ },
   ],
-  ["16", { method: "POST", path: `${T}/calls/{recorded}/writeup`, body: { language: "en" }, fields: {} }],
+  ["16", { method: "POST", path: `${T}/calls/{recorded}/writeup`, body: { language: "en" } }],
   [
     "17",
     {
       method: "GET",
       path: `${T}/calls/{recorded}`,
-      fields: {
-        ...CALL_ROW,
-        "counterparty.number": "string|null",
-        "counterparty.name": "string|null",
-        can_call: "boolean",
-        can_flag: "boolean",
-        flagged_at: "string|null",
-        flag_note: "string|null",
-        can_summarise: "boolean",
-        writeup_status: "string|null",
-        ai_summary: "object|null",
-        recording: "object|null",
-        recording_absence: "object|null",
-        can_play_recording: "boolean",
-        sentiment: "object|null",
-        sentiment_curve: "array|null",
-        ai_fields: "array",
-        captured_by: "string|null",
-        route: "array|null",
-        route_unavailable_reason: "string|null",
-        transcript: "string|array|null",
-      },
     },
   ],
   ["18", { method: "POST", path: `${T}/calls/{call}/flag`, body: { note: "Call back" }, fields: {} }],
-  ["19", { method: "DELETE", path: `${T}/calls/{flagged}/flag`, fields: { message: "string" } }],
+  ["19", { method: "DELETE", path: `${T}/calls/{flagged}/flag` }],
   [
     "20",
     {
@@ -645,22 +550,6 @@ const ROUTES: [string, Row][] = [
     {
       method: "GET",
       path: `${T}/voicemails`,
-      fields: {
-        "voicemails[].id": "string",
-        "voicemails[].caller_name": "string|null",
-        "voicemails[].caller_number": "string|null",
-        "voicemails[].for_person": "string|null",
-        "voicemails[].mailbox": "string|null",
-        "voicemails[].occurred_at": "string",
-        "voicemails[].duration_secs": "number|null",
-        "voicemails[].heard": "boolean",
-        "voicemails[].has_audio": "boolean",
-        "voicemails[].transcript": "string|null",
-        "voicemails[].transcript_status": "string",
-        "voicemails[].can_delete": "boolean",
-        unheard: "number",
-        scope: "string",
-      },
     },
   ],
   [
@@ -678,7 +567,6 @@ const ROUTES: [string, Row][] = [
       method: "POST",
       path: `${T}/voicemails/{vm}/heard`,
       body: { heard: true },
-      fields: { unheard: "number" },
     },
   ],
   ["55", { method: "DELETE", path: `${T}/voicemails/{vm}`, fields: { message: "string" } }],
@@ -717,66 +605,26 @@ const ROUTES: [string, Row][] = [
     {
       method: "GET",
       path: `${T}/contacts?scope=company`,
-      fields: {
-        "contacts[].id": "string",
-        "contacts[].name": "string",
-        "contacts[].kind": "string",
-        "contacts[].company": "string|null",
-        "contacts[].job_title": "string|null",
-        "contacts[].e164": "string|null",
-        "contacts[].digits": "string|null",
-        "contacts[].note": "string|null",
-        "contacts[].tags?": "array",
-        "contacts[].mine?": "boolean",
-        "contacts[].updated_at": "string|null",
-        capped: "boolean",
-        "totals?": "object",
-        "can_add?": "boolean",
-        can_edit: "boolean",
-        can_import: "boolean",
-      },
     },
   ],
-  ["58b", { method: "GET", path: `${T}/contacts?q=2395550142`, fields: { contacts: "array" } }],
+  ["58b", { method: "GET", path: `${T}/contacts?q=2395550142` }],
   [
     "59",
     {
       method: "GET",
       path: `${T}/contacts/{contact}`,
-      fields: {
-        id: "string",
-        kind: "string",
-        name: "string",
-        firstName: "string",
-        lastName: "string",
-        company: "string",
-        jobTitle: "string",
-        email: "string",
-        note: "string",
-        "numbers[].label": "string",
-        "numbers[].value": "string",
-        privateToMe: "boolean",
-        editable: "boolean",
-        canShare: "boolean",
-        fax: "string",
-        address: "string",
-        tags: "array",
-        addedBy: "string|null",
-        addedAt: "string|null",
-      },
     },
   ],
-  ["60", { method: "GET", path: `${T}/contacts/{contact}/activity`, fields: { activity: "array" } }],
+  ["60", { method: "GET", path: `${T}/contacts/{contact}/activity` }],
   [
     "61",
     {
       method: "POST",
       path: `${T}/contacts/{contact}/visibility`,
       body: { private: false },
-      fields: { message: "string" },
     },
   ],
-  ["62", { method: "DELETE", path: `${T}/contacts/{contact}`, fields: { message: "string" } }],
+  ["62", { method: "DELETE", path: `${T}/contacts/{contact}` }],
   [
     "63",
     {
@@ -799,7 +647,6 @@ const ROUTES: [string, Row][] = [
         name: "Rosa Diaz",
         number: "(239) 555-0777",
       },
-      fields: { message: "string" },
     },
   ],
   ["64", { method: "GET", path: `${T}/contacts/import`, fields: { tags: "array" } }],

@@ -1,39 +1,10 @@
 import type { DeskClient, RequestOptions } from "./client";
 import { api } from "./routes";
+import type { LoginAnswer, MfaAnswer, ProvidersAnswer, SsoAnswer, TokenAnswer } from "./shapes/auth";
+import type { MeAnswer } from "./shapes/identity";
 
-/** A token answer of `auth/login`, `auth/login/verify` or `auth/sso`. */
-export interface TokenAnswer {
-  token: string;
-  expires_at: string;
-  user: { email: string };
-}
-
-/** The two-step answer: a ticket for the code step, not a credential on its own. */
-export interface MfaAnswer {
-  mfa: { challenge: string; expires_at: string };
-}
-
-export type LoginAnswer = TokenAnswer | MfaAnswer;
-
-export type SsoAnswer = { status: "pending" } | LoginAnswer;
-
-export interface User {
-  email: string;
-  name: string;
-}
-
-export interface Tenant {
-  id: string;
-  name: string;
-  brand: { name: string | null };
-  /** A word such as `active`. */
-  status: string;
-}
-
-export interface MeAnswer {
-  user: User;
-  tenants: Tenant[];
-}
+export type { LoginAnswer, MfaAnswer, ProvidersAnswer, SsoAnswer, TokenAnswer } from "./shapes/auth";
+export type { MeAnswer, Tenant, User } from "./shapes/identity";
 
 export function isTokenAnswer(answer: unknown): answer is TokenAnswer {
   return !!answer && typeof answer === "object" && typeof (answer as TokenAnswer).token === "string";
@@ -48,7 +19,7 @@ export function isPendingAnswer(answer: unknown): answer is { status: "pending" 
   return !!answer && typeof answer === "object" && (answer as { status?: unknown }).status === "pending";
 }
 
-export const getProviders = (client: DeskClient) => client.get<unknown>(api`/auth/providers`);
+export const getProviders = (client: DeskClient) => client.get<ProvidersAnswer>(api`/auth/providers`);
 
 export const login = (client: DeskClient, email: string, password: string, device: string) =>
   client.post<LoginAnswer>(api`/auth/login`, { email, password, device });

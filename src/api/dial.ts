@@ -1,10 +1,8 @@
 import type { DeskClient } from "./client";
 import { api } from "./routes";
+import type { DialAnswer } from "./shapes/dial";
 
-/** The service's answer to a dial request; `message` is shown unchanged when present. */
-export interface DialAnswer {
-  message?: string;
-}
+export type { DialAnswer } from "./shapes/dial";
 
 /** Asks the service to ring the person's own desk phone and then dial `to` through the business's route. */
 export const dial = (client: DeskClient, tenant: string, to: string) =>

@@ -3,6 +3,7 @@ import type { IncomingMessage } from "node:http";
 import { unauthenticated } from "../http/errors.js";
 import { userById } from "../state/store.js";
 import type { Session, State, User } from "../state/types.js";
+import type { TokenAnswer } from "../../../src/api/shapes/auth.js";
 
 export const TOKEN_LIFETIME_MS = 30 * 24 * 3600_000;
 
@@ -26,7 +27,7 @@ export function tokenAnswer(state: State, user: User, device: string, now: numbe
     token: session.token,
     expires_at: new Date(session.expiresAt).toISOString(),
     user: { id: user.id, email: user.email, name: user.name },
-  };
+  } satisfies TokenAnswer;
 }
 
 export function bearerToken(req: IncomingMessage): string | null {

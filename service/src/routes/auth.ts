@@ -11,6 +11,7 @@ import { checkTotp } from "../identity/totp.js";
 import { DEMO, normaliseRecoveryCode } from "../seed/accounts.js";
 import { userById, userByEmail } from "../state/store.js";
 import type { State, User } from "../state/types.js";
+import type { LoginAnswer, ProvidersAnswer, SsoAnswer } from "../../../src/api/shapes/auth.js";
 
 export const MFA_TICKET_MS = 5 * 60_000;
 /** at most one two-step ticket a minute per account */
@@ -32,7 +33,7 @@ function refusal(status: number, code: string, message: string, reason?: string)
 }
 
 /** What a password (or a finished browser sign-in) leads to: a token, or a two-step ticket. */
-function afterFirstFactor(state: State, user: User, device: string, now: number) {
+function afterFirstFactor(state: State, user: User, device: string, now: number): LoginAnswer {
   if (!user.mfa) return tokenAnswer(state, user, device, now);
   for (const ticket of state.mfaTickets.values()) {
     if (
@@ -70,13 +71,17 @@ export function s256(verifier: string): string {
 }
 
 export function registerAuth(r: Routes): void {
-  r.api.get("/auth/providers", (c) => ({
-    providers: SSO_PROVIDERS.map((p) => ({
-      id: p.id,
-      label: p.label,
-      start: `${c.origin}/sso/${p.id}/start?challenge=`,
-    })),
-  }));
+  r.api.get(
+    "/auth/providers",
+    (c) =>
+      ({
+        providers: SSO_PROVIDERS.map((p) => ({
+          id: p.id,
+          label: p.label,
+          start: `${c.origin}/sso/${p.id}/start?challenge=`,
+        })),
+      }) satisfies ProvidersAnswer,
+  );
 
   r.api.post("/auth/login", async (c) => {
     const body = await c.json();
@@ -172,7 +177,7 @@ export function registerAuth(r: Routes): void {
     if (!login || c.now - login.openedAt > SSO_WAIT_MS) {
       throw refusal(410, "gone", "That browser sign-in is not waiting any more. Start again from Velmaro.");
     }
-    if (!login.userId) return { status: "pending" };
+    if (!login.userId) return { status: "pending" } satisfies SsoAnswer;
     state.ssoLogins.delete(challenge);
     const user = userById(state, login.userId);
     if (!user || user.disabled)

@@ -6,9 +6,23 @@ import { queryChoice, text } from "../http/validate.js";
 import { whoFor } from "../model/contacts.js";
 import { callScope, visibleCalls } from "../model/scope.js";
 import type { CallRecord } from "../state/types.js";
+import type {
+  CallDetailResponse,
+  CallRange,
+  CallRow,
+  CallShow,
+  CallsResponse,
+  MaybeMessage,
+} from "../../../src/api/shapes/calls.js";
 
-export const SHOW = ["all", "unanswered", "message_left", "recorded", "flagged"] as const;
-export const RANGES = ["all", "today", "7d", "30d"] as const;
+export const SHOW = [
+  "all",
+  "unanswered",
+  "message_left",
+  "recorded",
+  "flagged",
+] as const satisfies readonly CallShow[];
+export const RANGES = ["all", "today", "7d", "30d"] as const satisfies readonly CallRange[];
 export const SUMMARY_LANGS = ["en", "es", "ht", "pt", "fr"] as const;
 type Show = (typeof SHOW)[number];
 type Range = (typeof RANGES)[number];
@@ -53,7 +67,7 @@ function fromName(c: TenantCtx, call: CallRecord): string | null {
   return known && known !== call.fromNumber ? known : null;
 }
 
-function row(c: TenantCtx, call: CallRecord) {
+function row(c: TenantCtx, call: CallRecord): CallRow {
   const recordingSecs = call.recording
     ? c.app.media.secondsOf(call.recording.mediaKey, call.recording.seconds)
     : null;
@@ -125,7 +139,7 @@ export function registerCalls(r: Routes): void {
       can_summarise: canSummarise(c),
       can_call: c.can("calls.originate"),
       can_download_recordings: c.can("calls.view"),
-    };
+    } satisfies CallsResponse;
   });
 
   r.tenant.get("/calls/:id", (c) => {
@@ -159,7 +173,7 @@ export function registerCalls(r: Routes): void {
       route: call.route,
       route_unavailable_reason: call.route && call.route.length === 0 ? call.routeUnavailableReason : null,
       transcript: call.transcript,
-    };
+    } satisfies CallDetailResponse;
   });
 
   r.tenant.get("/calls/:id/recording", async (c) => {
@@ -183,7 +197,7 @@ export function registerCalls(r: Routes): void {
     if (!canSummarise(c)) throw forbidden("Your account can't ask for call write-ups.");
     if (!call.recording) throw conflict("There's no recording of this call to write up.");
     if (call.writeupStatus === "queued" || call.writeupStatus === "working")
-      return { message: "Already writing it up." };
+      return { message: "Already writing it up." } satisfies MaybeMessage;
     const asked = body.language;
     // anything but a known code is written in English
     const language: Lang = SUMMARY_LANGS.includes(asked as Lang) ? (asked as Lang) : "en";
@@ -200,7 +214,7 @@ export function registerCalls(r: Routes): void {
       call.writeupStatus = "done";
       c.emit("calls");
     });
-    return { message: "Writing it up. It takes about as long as the call did." };
+    return { message: "Writing it up. It takes about as long as the call did." } satisfies MaybeMessage;
   });
 
   r.tenant.post("/calls/:id/flag", async (c) => {
@@ -213,7 +227,9 @@ export function registerCalls(r: Routes): void {
     call.flaggedAt ??= new Date(c.now).toISOString();
     call.flagNote = note;
     c.emit("calls");
-    return { message: already ? "The review note is saved." : "Flagged for review." };
+    return {
+      message: already ? "The review note is saved." : "Flagged for review.",
+    } satisfies MaybeMessage;
   });
 
   r.tenant.delete("/calls/:id/flag", (c) => {
@@ -224,6 +240,6 @@ export function registerCalls(r: Routes): void {
     call.flaggedAt = null;
     call.flagNote = "";
     c.emit("calls");
-    return { message: "The flag is cleared." };
+    return { message: "The flag is cleared." } satisfies MaybeMessage;
   });
 }

@@ -8,6 +8,14 @@ import { threadMessages, visibleCalls, visibleThreads } from "../model/scope.js"
 import { displayAt } from "../model/time.js";
 import { newId } from "../state/store.js";
 import type { Contact } from "../state/types.js";
+import type {
+  ContactActivityResponse,
+  ContactRecord,
+  ContactRow,
+  ContactSaveResponse,
+  ContactsResponse,
+  WriteResponse,
+} from "../../../src/api/shapes/contacts.js";
 
 export const CONTACTS_CAP = 500;
 const NINETY_DAYS = 90 * 24 * 3600_000;
@@ -56,7 +64,7 @@ function matches(contact: Contact, q: string): boolean {
     .every((word) => hay.includes(word));
 }
 
-function listRow(c: TenantCtx, contact: Contact) {
+function listRow(c: TenantCtx, contact: Contact): ContactRow {
   const first = contact.numbers[0]?.value ?? null;
   return {
     id: contact.id,
@@ -74,7 +82,7 @@ function listRow(c: TenantCtx, contact: Contact) {
   };
 }
 
-function record(c: TenantCtx, contact: Contact) {
+function record(c: TenantCtx, contact: Contact): ContactRecord {
   const canEdit = editable(c, contact);
   return {
     id: contact.id,
@@ -125,7 +133,7 @@ export function registerContacts(r: Routes): void {
       can_add: true,
       can_edit: c.can("contacts.edit"),
       can_import: c.can("contacts.edit"),
-    };
+    } satisfies ContactsResponse;
   });
 
   r.tenant.get("/contacts/:id", (c) => record(c, findContact(c)));
@@ -159,7 +167,7 @@ export function registerContacts(r: Routes): void {
         kind: i.kind,
         at: displayAt(i.ms, c.tenant.timezone, c.now),
       })),
-    };
+    } satisfies ContactActivityResponse;
   });
 
   r.tenant.post("/contacts/:id/visibility", async (c) => {
@@ -173,7 +181,9 @@ export function registerContacts(r: Routes): void {
     }
     contact.privateToUserId = makePrivate ? c.user.id : null;
     contact.updatedAt = new Date(c.now).toISOString();
-    return { message: makePrivate ? `Only you see ${name} now.` : `${name} is shared with the company now.` };
+    return {
+      message: makePrivate ? `Only you see ${name} now.` : `${name} is shared with the company now.`,
+    } satisfies WriteResponse;
   });
 
   r.tenant.delete("/contacts/:id", (c) => {
@@ -182,7 +192,7 @@ export function registerContacts(r: Routes): void {
       throw forbidden("Only an administrator, or whoever added it, can archive this contact.");
     contact.archived = true;
     contact.updatedAt = new Date(c.now).toISOString();
-    return { message: `${contactName(contact)} is archived.` };
+    return { message: `${contactName(contact)} is archived.` } satisfies WriteResponse;
   });
 
   r.tenant.post("/contacts/save", async (c) => {
@@ -233,7 +243,10 @@ export function registerContacts(r: Routes): void {
     }
     if (!existing) c.biz.contacts.push(target);
     const name = contactName(target);
-    return { message: existing ? `${name} is updated.` : `${name} is saved.`, id: target.id };
+    return {
+      message: existing ? `${name} is updated.` : `${name} is saved.`,
+      id: target.id,
+    } satisfies ContactSaveResponse;
   });
 }
 

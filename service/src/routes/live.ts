@@ -16,6 +16,13 @@ import {
 import { displayNumber } from "../model/numbers.js";
 import { callScope } from "../model/scope.js";
 import { newId } from "../state/store.js";
+import type { DialAnswer } from "../../../src/api/shapes/dial.js";
+import type {
+  AttentionRecord,
+  BadgesResponse,
+  HomeResponse,
+  IncomingResponse,
+} from "../../../src/api/shapes/live.js";
 
 /** Home, the counts, recent arrivals, the event stream, the Messaging counts and dialling. */
 export function registerLive(r: Routes): void {
@@ -27,15 +34,15 @@ export function registerLive(r: Routes): void {
       calls_scope: scope === "business" ? "business" : "own",
       ...(scope === "business" ? { today: todayFigures(c) } : {}),
       ...(c.can("devices.view") ? { phones: phoneFigures(c) } : {}),
-    };
+    } satisfies HomeResponse;
   });
 
-  r.tenant.get("/badges", (c) => badgesFor(c));
+  r.tenant.get("/badges", (c) => badgesFor(c) satisfies BadgesResponse);
 
   r.tenant.get("/incoming", (c) => {
     if (!c.tenant.offersIncoming)
       throw notFound("This service does not list recent arrivals for this business.");
-    return incomingFor(c);
+    return incomingFor(c) satisfies IncomingResponse;
   });
 
   r.tenant.get("/events", (c) => openStream(c));
@@ -47,7 +54,7 @@ export function registerLive(r: Routes): void {
       total: waiting + chat.waiting,
       messages: { waiting },
       chat: { unread: chat.unread, waiting: chat.waiting },
-    };
+    } satisfies AttentionRecord;
   });
 
   r.tenant.post("/calls/dial", async (c) => {
@@ -72,7 +79,7 @@ export function registerLive(r: Routes): void {
     ringDeskPhone(c, to);
     return {
       message: `Your desk phone (ext. ${c.person.extension}) will ring. Pick it up and the call goes through to ${displayNumber(to)}.`,
-    };
+    } satisfies DialAnswer;
   });
 }
 
