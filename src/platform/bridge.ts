@@ -61,6 +61,98 @@ declare global {
   }
 }
 
+/** A command that takes no arguments. */
+type NoArgs = Record<string, never>;
+
+/**
+ * Every host command the page sends, with its arguments and the answer the host promises. The host
+ * is another program, so its answers are still read as `unknown` and checked where they are used;
+ * the map keeps the page's names and arguments in one place, and `COMMAND_ARGS` below lets a test
+ * hold them against the host's own registrations.
+ */
+export interface HostCommands {
+  credential_load: { args: NoArgs; answer: StoredCredential | null };
+  credential_save: { args: { cred: StoredCredential }; answer: null };
+  credential_clear: { args: NoArgs; answer: null };
+  window_set_always_on_top: { args: { on: boolean }; answer: null };
+  window_minimise: { args: NoArgs; answer: null };
+  window_hide_to_tray: { args: NoArgs; answer: null };
+  /** Answers whether the window is maximised afterwards. */
+  window_toggle_maximise: { args: NoArgs; answer: boolean };
+  window_is_maximised: { args: NoArgs; answer: boolean };
+  app_quit: { args: NoArgs; answer: null };
+  app_restart: { args: NoArgs; answer: null };
+  /** A whole number from 0 to 2³²−1. */
+  tray_set_badge: { args: { count: number }; answer: null };
+  tray_set_tooltip: { args: { text: string }; answer: null };
+  tray_set_connection: { args: { state: TrayConnection }; answer: null };
+  /** A packaged toast; false where the system has none, and the ordinary notification is used. */
+  desk_toast: { args: { title: string; body: string; target: ToastTarget | null }; answer: boolean };
+  notify_permission: { args: NoArgs; answer: NotifyPermission };
+  notify_request: { args: NoArgs; answer: NotifyPermission };
+  notify_send: {
+    args: { id: number; title: string; body: string; sound: string; extra: ToastTarget | null };
+    answer: null;
+  };
+  autostart_enabled: { args: NoArgs; answer: boolean };
+  autostart_set: { args: { on: boolean }; answer: null };
+  page_open: { args: { url: string }; answer: null };
+  /** The link that started the application, once. */
+  deep_link_take: { args: NoArgs; answer: string | null };
+  hotkey_status: { args: NoArgs; answer: HotkeyStatus };
+  system_info: { args: NoArgs; answer: SystemInfo };
+  update_check: {
+    args: { timeout_ms: number };
+    answer: { version: string; notes: string | null; date: string | null } | null;
+  };
+  update_download: { args: { version: string }; answer: null };
+  update_install: { args: { version: string }; answer: null };
+}
+
+export type HostCommand = keyof HostCommands;
+export type HostArgs<C extends HostCommand> = HostCommands[C]["args"];
+export type HostAnswer<C extends HostCommand> = HostCommands[C]["answer"];
+
+/** Every command's argument names, as the host registers them; the compiler keeps it whole. */
+export const COMMAND_ARGS: { readonly [C in HostCommand]: readonly (keyof HostArgs<C>)[] } = {
+  credential_load: [],
+  credential_save: ["cred"],
+  credential_clear: [],
+  window_set_always_on_top: ["on"],
+  window_minimise: [],
+  window_hide_to_tray: [],
+  window_toggle_maximise: [],
+  window_is_maximised: [],
+  app_quit: [],
+  app_restart: [],
+  tray_set_badge: ["count"],
+  tray_set_tooltip: ["text"],
+  tray_set_connection: ["state"],
+  desk_toast: ["title", "body", "target"],
+  notify_permission: [],
+  notify_request: [],
+  notify_send: ["id", "title", "body", "sound", "extra"],
+  autostart_enabled: [],
+  autostart_set: ["on"],
+  page_open: ["url"],
+  deep_link_take: [],
+  hotkey_status: [],
+  system_info: [],
+  update_check: ["timeout_ms"],
+  update_download: ["version"],
+  update_install: ["version"],
+};
+
+/** Every host event the page hears, with the payload the host promises (read as `unknown` too). */
+export interface HostEvents {
+  "desk://toast-click": ToastTarget;
+  "desk://notification": { id?: number; extra?: ToastTarget | null };
+  "desk://maximised": boolean;
+  "desk://link": string;
+}
+
+export type HostEvent = keyof HostEvents;
+
 /** The Windows notification chime; on other systems the host maps it to the desktop's own. */
 export const TOAST_SOUND = "Default";
 export const DEV_CREDENTIAL_KEY = "kd-desk-dev-credential";
@@ -121,7 +213,7 @@ function browserNotification(): typeof Notification | null {
  * Starts a host-event subscription without waiting for it. Ending it before the host has it ends
  * it as soon as it exists, so an early unsubscribe never leaves a listener behind.
  */
-function subscribe(event: string, fn: (payload: unknown) => void): Subscription {
+function subscribe(event: HostEvent, fn: (payload: unknown) => void): Subscription {
   const host = currentHost();
   let ended = false;
   let unlisten: (() => void) | null = null;
@@ -200,7 +292,7 @@ export function createBridge(options: BridgeOptions = {}) {
     if (!host) return;
     Promise.resolve()
       .then(() =>
-        host.listen("desk://notification", (payload) => {
+        host.listen("desk://notification" satisfies HostEvent, (payload) => {
           const extra = isRecord(payload) ? asTarget(payload.extra) : null;
           if (extra) return reportClick(extra);
           const id = isRecord(payload) ? payload.id : undefined;
@@ -215,10 +307,14 @@ export function createBridge(options: BridgeOptions = {}) {
       });
   }
 
-  async function invoke(cmd: string, args?: Record<string, unknown>): Promise<unknown> {
+  /** What the host answers is checked by the caller: `HostAnswer<C>` is a promise, not a proof. */
+  async function invoke<C extends HostCommand>(
+    cmd: C,
+    ...args: HostArgs<C> extends NoArgs ? [] : [HostArgs<C>]
+  ): Promise<unknown> {
     const host = currentHost();
     if (!host) throw new Error("The Velmaro host is not here.");
-    return host.invoke(cmd, args);
+    return host.invoke(cmd, args[0]);
   }
 
   async function showInHost(title: string, body: string, target: ToastTarget | null): Promise<void> {

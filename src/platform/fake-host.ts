@@ -3,7 +3,7 @@
  * on it (session, root, shell). It records every command and lets a test answer, refuse or hold
  * each one, and broadcast host events. Never imported by the application itself.
  */
-import type { HostTransport } from "./bridge";
+import type { HostAnswer, HostCommand, HostTransport } from "./bridge";
 
 export type CommandAnswer = (args: Record<string, unknown> | undefined) => unknown;
 
@@ -24,8 +24,8 @@ export interface FakeHost {
   uninstall(): void;
 }
 
-/** Default answers: what a healthy host with nothing stored says. */
-const DEFAULTS: Record<string, CommandAnswer> = {
+/** Default answers: what a healthy host with nothing stored says, in the answers it promises. */
+const DEFAULTS: { [C in HostCommand]?: () => HostAnswer<C> } = {
   credential_load: () => null,
   window_toggle_maximise: () => true,
   window_is_maximised: () => false,
@@ -45,7 +45,7 @@ const DEFAULTS: Record<string, CommandAnswer> = {
 };
 
 export function installFakeHost(answers: Record<string, CommandAnswer> = {}): FakeHost {
-  const table: Record<string, CommandAnswer> = { ...DEFAULTS, ...answers };
+  const table: Record<string, CommandAnswer | undefined> = { ...DEFAULTS, ...answers };
   const calls: FakeHost["calls"] = [];
   const subs = new Map<string, Set<(payload: unknown) => void>>();
   const failing = new Set<string>();
