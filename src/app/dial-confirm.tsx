@@ -3,7 +3,7 @@ import { closeOnBackdrop, useModal } from "../ui/modal";
 import { useSession } from "./session";
 import type { TelTarget } from "../ui/tel";
 import { dial } from "../api/dial";
-import { isDeskError } from "../api/client";
+import { sentenceOf } from "../api/client";
 import { Icon } from "../ui/icons";
 import "../ui/styles/window.css";
 
@@ -46,7 +46,7 @@ export function DialConfirm({ target, onClose }: { target: TelTarget; onClose: (
       const said = typeof answer?.message === "string" && answer.message.trim() ? answer.message : RINGING;
       setOutcome({ ok: true, text: said });
     } catch (err) {
-      setOutcome({ ok: false, text: isDeskError(err) && err.message ? err.message : NOT_STARTED });
+      setOutcome({ ok: false, text: sentenceOf(err, NOT_STARTED) });
     } finally {
       setAsking(false);
     }

@@ -4,7 +4,14 @@
  * over another's data, and an ended token invalidates all of it at once.
  */
 import { useSyncExternalStore } from "react";
-import { DeskClient, DeskError, OFFLINE_SENTENCE, isDeskError, type ConnState } from "../api/client";
+import {
+  DeskClient,
+  DeskError,
+  OFFLINE_SENTENCE,
+  isDeskError,
+  sentenceOf,
+  type ConnState,
+} from "../api/client";
 import {
   askSso,
   getMe,
@@ -100,10 +107,6 @@ export function deviceLabel(where: string): string {
  */
 export function startFailureIsTransient(err: unknown): boolean {
   return isDeskError(err) && (err.code === "offline" || err.status >= 500);
-}
-
-function sentenceOf(err: unknown, fallback: string): string {
-  return isDeskError(err) && err.message ? err.message : fallback;
 }
 
 function readMe(answer: MeAnswer): { user: User; tenants: Tenant[] } {

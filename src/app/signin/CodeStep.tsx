@@ -1,7 +1,7 @@
 import { useEffect, useRef, useState, type FormEvent } from "react";
 import { useSession } from "../session";
 import { cleanCode, codeReady, endsCodeStep, type CodeMode, type PendingCode } from "../signin-rules";
-import { isDeskError } from "../../api/client";
+import { isDeskError, sentenceOf } from "../../api/client";
 import { Icon } from "../../ui/icons";
 import { SignInCard } from "./Card";
 
@@ -36,7 +36,7 @@ export function CodeStep({ pending, mode, onMode, onBack, onEnded }: CodeStepPro
       await session.verifyCode(pending, code);
     } catch (err) {
       const reason = isDeskError(err) ? err.extra?.reason : undefined;
-      const sentence = isDeskError(err) && err.message ? err.message : UNCHECKED;
+      const sentence = sentenceOf(err, UNCHECKED);
       if (endsCodeStep(typeof reason === "string" ? reason : undefined)) {
         onEnded(sentence);
         return;

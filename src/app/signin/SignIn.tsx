@@ -1,7 +1,7 @@
 import { useEffect, useRef, useState } from "react";
 import { useSession } from "../session";
 import type { CodeMode, PendingCode, SsoProvider } from "../signin-rules";
-import { isDeskError } from "../../api/client";
+import { sentenceOf } from "../../api/client";
 import { SignInForm } from "./Form";
 import { CodeStep } from "./CodeStep";
 import { BrowserWait } from "./BrowserWait";
@@ -66,7 +66,7 @@ export function SignIn() {
       else if (result.kind === "timed-out") backToForm(TOO_LONG);
       else if (result.kind === "cancelled") backToForm(null);
     } catch (err) {
-      if (current()) backToForm(isDeskError(err) && err.message ? err.message : SSO_FAILED);
+      if (current()) backToForm(sentenceOf(err, SSO_FAILED));
     } finally {
       if (waiting.current === ctrl) waiting.current = null;
     }
