@@ -167,22 +167,20 @@ describe("VoicemailScreen", () => {
   });
 
   describe("background reads", () => {
-    it("stop once the service refused the area", async () => {
-      svc.routes[`GET ${svc.base}/voicemails`] = refusal(403, "permission_denied", "Not yours.");
+    it.each([
+      [
+        "stop once the service refused the area",
+        () => (svc.routes[`GET ${svc.base}/voicemails`] = refusal(403, "permission_denied", "Not yours.")),
+        1,
+      ],
+      ["never start for somebody without a call grant", () => (svc.grants = []), 0],
+    ])("%s", async (_why, refuse, reads) => {
+      refuse();
       render(<VoicemailScreen {...props} />);
       await screen.findByText(/You cannot see voicemail/);
       await wake();
       await new Promise((r) => setTimeout(r, 50));
-      expect(listReads()).toBe(1);
-    });
-
-    it("never start for somebody without a call grant", async () => {
-      svc.grants = [];
-      render(<VoicemailScreen {...props} />);
-      await screen.findByText(/You cannot see voicemail/);
-      await wake();
-      await new Promise((r) => setTimeout(r, 50));
-      expect(listReads()).toBe(0);
+      expect(listReads()).toBe(reads);
     });
 
     it("never leave the first load on its skeleton when one overlaps it and fails", async () => {
