@@ -1,6 +1,7 @@
 import { useState, type ReactNode } from "react";
 import { sentenceOf } from "../../api/client";
 import { Dialog } from "./Dialog";
+import { Notes } from "./Notes";
 
 export interface ConfirmProps {
   title: ReactNode;
@@ -75,11 +76,7 @@ export function Confirm({
       }
     >
       <p>{body}</p>
-      {refusal && (
-        <p className="note note-err" role="alert">
-          {refusal}
-        </p>
-      )}
+      <Notes err={refusal} />
     </Dialog>
   );
 }
