@@ -28,6 +28,9 @@ export default defineConfig({
           include: ["src/**/*.test.{ts,tsx}"],
           environment: "jsdom",
           setupFiles: ["src/test-setup.ts"],
+          // A screen's first draw over real HTTP can pass a second on a loaded two-core machine;
+          // the default five seconds then fails tests that are not slow, only starved.
+          testTimeout: 15000,
         },
       },
       {
