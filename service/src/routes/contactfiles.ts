@@ -8,6 +8,12 @@ import { contactName, visibleContacts } from "../model/contacts.js";
 import { tail10, toE164 } from "../model/numbers.js";
 import { iso, newId } from "../state/store.js";
 import type { Contact } from "../state/types.js";
+import type {
+  ImportAnalysis,
+  ImportField,
+  ImportResult,
+  ImportTagsResponse,
+} from "../../../src/api/shapes/contacts.js";
 
 export const IMPORT_MAX_ROWS = 5000;
 /** A 5 000-row file with long notes is several megabytes of JSON. */
@@ -27,7 +33,7 @@ export const IMPORT_FIELDS = [
   "fax",
   "address",
   "note",
-] as const;
+] as const satisfies readonly ImportField[];
 type Field = (typeof IMPORT_FIELDS)[number];
 
 /** RFC 4180 CSV: quoted fields with doubled quotes, commas and line breaks inside quotes, CRLF or
@@ -226,7 +232,7 @@ export function registerContactFiles(r: Routes): void {
     c.require("contacts.edit");
     const tags = new Map<string, string>();
     for (const x of visibleContacts(c.biz, c.user.id)) for (const t of x.tags) tags.set(t.toLowerCase(), t);
-    return { tags: [...tags.values()].sort((a, b) => a.localeCompare(b)) };
+    return { tags: [...tags.values()].sort((a, b) => a.localeCompare(b)) } satisfies ImportTagsResponse;
   });
 
   r.tenant.post("/contacts/import", async (c) => {
@@ -260,7 +266,7 @@ export function registerContactFiles(r: Routes): void {
         createdN: created.length,
         skips,
         rejects,
-      };
+      } satisfies ImportAnalysis;
     }
     const filename = text(body, "filename", "The file name", { optional: true, max: 200 }) ?? "import.csv";
     const now = iso(c.now);
@@ -278,7 +284,11 @@ export function registerContactFiles(r: Routes): void {
         archived: false,
       });
     }
-    return { created: created.length, skipped: skips.length, rejected: rejects.length };
+    return {
+      created: created.length,
+      skipped: skips.length,
+      rejected: rejects.length,
+    } satisfies ImportResult;
   });
 
   r.tenant.get("/contacts/export", (c) => {
