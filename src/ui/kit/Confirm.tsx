@@ -9,6 +9,8 @@ export interface ConfirmProps {
   /** The confirm button's words, and its words while the operation runs. */
   confirmLabel: string;
   busyLabel: string;
+  /** The words of the way out ("Keep it"). */
+  cancelLabel?: string;
   /**
    * Runs on confirm. It resolves to a refusal sentence to show inside the dialog (which stays open
    * and usable), or to nothing when it went through; the caller then closes the dialog.
@@ -27,6 +29,7 @@ export function Confirm({
   body,
   confirmLabel,
   busyLabel,
+  cancelLabel = "Cancel",
   onConfirm,
   onCancel,
   danger = true,
@@ -62,7 +65,7 @@ export function Confirm({
       foot={
         <>
           <button type="button" className="btn" disabled={busy} onClick={onCancel}>
-            Cancel
+            {cancelLabel}
           </button>
           <button
             type="button"

@@ -61,4 +61,13 @@ describe("Dialog", () => {
     expect(dialog.getAttribute("aria-modal")).toBe("true");
     expect(dialog.contains(document.activeElement)).toBe(true);
   });
+
+  it("a close button in the head closes it, and is disabled while a request runs", () => {
+    const onClose = vi.fn();
+    const { rerender } = render(<Dialog title="Import" closeLabel="Close" onClose={onClose} />);
+    fireEvent.click(screen.getByRole("button", { name: "Close" }));
+    expect(onClose).toHaveBeenCalledTimes(1);
+    rerender(<Dialog title="Import" closeLabel="Close" busy onClose={onClose} />);
+    expect((screen.getByRole("button", { name: "Close" }) as HTMLButtonElement).disabled).toBe(true);
+  });
 });
