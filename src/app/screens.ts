@@ -17,6 +17,7 @@ export const SCREENS: Partial<Record<AreaKey, Screen>> = {
   forwarding: lazyScreen(() => import("../screens/forwarding/ForwardingScreen")),
   myforwarding: lazyScreen(() => import("../screens/myforwarding/MyForwardingScreen")),
   greeting: lazyScreen(() => import("../screens/greeting/GreetingScreen")),
+  contacts: lazyScreen(() => import("../screens/contacts/ContactsScreen")),
 };
 
 export function screenFor(area: AreaKey): Screen | null {

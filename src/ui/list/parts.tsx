@@ -306,13 +306,16 @@ export function CheckAll<K extends RowKey>({
   );
 }
 
-/** A row's tick box; pressing it never opens the row. */
+/**
+ * A row's tick box; pressing it never opens the row. It needs only `has` and `toggle`, so a memoised
+ * row can be handed those two (stable between keystrokes) instead of the whole selection.
+ */
 export function CheckCell<K extends RowKey>({
   sel,
   rowKey,
   label,
 }: {
-  sel: Selection<K>;
+  sel: Pick<Selection<K>, "has" | "toggle">;
   rowKey: K;
   label: string;
 }) {
