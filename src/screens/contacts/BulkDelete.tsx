@@ -68,7 +68,12 @@ export function BulkDelete({
       actions={
         asking ? (
           <>
-            <button type="button" className="btn btn-danger btn-sm" disabled={busy} onClick={() => void run()}>
+            <button
+              type="button"
+              className="btn btn-danger btn-sm"
+              disabled={busy}
+              onClick={() => void run()}
+            >
               {busy ? "Deleting…" : `Delete ${sel.size}`}
             </button>
             <button type="button" className="btn btn-sm" disabled={busy} onClick={() => setAsking(false)}>

@@ -106,13 +106,7 @@ export function ContactCard({
   };
 
   return (
-    <DetailPane
-      mode={mode}
-      title="Contact"
-      backLabel="Back to contacts"
-      closeLabel="Close"
-      onClose={onClose}
-    >
+    <DetailPane mode={mode} title="Contact" backLabel="Back to contacts" closeLabel="Close" onClose={onClose}>
       <DetailHero art={<Avatar name={detail.name} size="lg" />}>
         <p className="detail-title">{detail.name}</p>
         {detail.subline && <p className="detail-sub">{detail.subline}</p>}

@@ -46,7 +46,13 @@ const ContactRowList = memo(function ContactRowList({
   );
 });
 
-const ContactRowItem = memo(function ContactRowItem({ row, actions }: { row: ContactRow; actions: RowActions }) {
+const ContactRowItem = memo(function ContactRowItem({
+  row,
+  actions,
+}: {
+  row: ContactRow;
+  actions: RowActions;
+}) {
   const number = row.e164 ? phone(row.e164) : "";
   const company = row.company?.trim() ?? "";
   const sub = [number, company].filter(Boolean).join(" · ");

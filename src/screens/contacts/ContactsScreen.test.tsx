@@ -35,7 +35,13 @@ afterAll(() => svc.close());
 
 const MARIA = contactRow({ id: "c1", name: "Maria Lopez" });
 const ANN = contactRow({ id: "c2", name: "Ann Lee", e164: "+12395550171", digits: "12395550171" });
-const BEN = contactRow({ id: "c3", name: "Ben Owens", mine: true, e164: "+12395550131", digits: "12395550131" });
+const BEN = contactRow({
+  id: "c3",
+  name: "Ben Owens",
+  mine: true,
+  e164: "+12395550131",
+  digits: "12395550131",
+});
 
 function serve(rows: ContactRow[], over: Parameters<typeof contactsAnswer>[0] = {}) {
   svc.routes.set("GET /contacts", () => ({ status: 200, body: contactsAnswer({ contacts: rows, ...over }) }));
@@ -98,7 +104,11 @@ describe("a book larger than one answer", () => {
       if (q === "") return { status: 200, body: contactsAnswer({ contacts: first, capped: true }) };
       const found = contactRow({ id: "z9", name: `Found by ${q}` });
       // The shorter text answers last: a stale answer that must not land over the newer one.
-      return { status: 200, body: contactsAnswer({ contacts: [found], capped: false }), delayMs: q === "zo" ? 600 : 0 };
+      return {
+        status: 200,
+        body: contactsAnswer({ contacts: [found], capped: false }),
+        delayMs: q === "zo" ? 600 : 0,
+      };
     });
     render(<ContactsScreen {...props} />);
     await openRow("Maria Lopez");
@@ -134,7 +144,10 @@ describe("a book larger than one answer", () => {
 
 describe("bulk delete", () => {
   it("names each refusal, closes the open contact it deleted, and reads the list again", async () => {
-    svc.routes.set("DELETE /contacts/c1", () => ({ status: 200, body: { message: "Maria Lopez is archived." } }));
+    svc.routes.set("DELETE /contacts/c1", () => ({
+      status: 200,
+      body: { message: "Maria Lopez is archived." },
+    }));
     svc.routes.set("DELETE /contacts/c2", () =>
       refused(403, "Only an administrator, or whoever added it, can archive this contact."),
     );
@@ -156,7 +169,10 @@ describe("bulk delete", () => {
     // Deleted despite the refusal of another: nothing left to show.
     expect(screen.queryByRole("region", { name: "Contact" })).toBeNull();
     await waitFor(() => expect(listReads().length).toBe(reads + 1));
-    expect(svc.heard.filter((h) => h.method === "DELETE").map((h) => h.path)).toEqual(["/contacts/c1", "/contacts/c2"]);
+    expect(svc.heard.filter((h) => h.method === "DELETE").map((h) => h.path)).toEqual([
+      "/contacts/c1",
+      "/contacts/c2",
+    ]);
     expect(screen.queryByRole("toolbar", { name: "Actions for the selected rows" })).toBeNull();
   });
 
@@ -191,7 +207,10 @@ describe("the open contact", () => {
 
   it("a refused move says why above the button; a move that goes through re-reads the card", async () => {
     let privateNow = false;
-    svc.routes.set("GET /contacts/c1", () => ({ status: 200, body: contactRecord({ privateToMe: privateNow }) }));
+    svc.routes.set("GET /contacts/c1", () => ({
+      status: 200,
+      body: contactRecord({ privateToMe: privateNow }),
+    }));
     svc.routes.set("POST /contacts/c1/visibility", () =>
       refused(403, "Only an administrator can take a contact out of the company's book."),
     );
@@ -222,9 +241,14 @@ describe("the open contact", () => {
     const dialog = screen.getByRole("alertdialog", { name: "Archive contact" });
     expect(dialog.textContent).toContain("Archive Maria Lopez? They leave your contacts");
     fireEvent.click(within(dialog).getByRole("button", { name: "Archive contact" }));
-    expect((await within(dialog).findByRole("alert")).textContent).toBe("Maria Lopez has a call in progress.");
+    expect((await within(dialog).findByRole("alert")).textContent).toBe(
+      "Maria Lopez has a call in progress.",
+    );
 
-    svc.routes.set("DELETE /contacts/c1", () => ({ status: 200, body: { message: "Maria Lopez is archived." } }));
+    svc.routes.set("DELETE /contacts/c1", () => ({
+      status: 200,
+      body: { message: "Maria Lopez is archived." },
+    }));
     fireEvent.click(within(dialog).getByRole("button", { name: "Archive contact" }));
     expect((await screen.findByRole("status")).textContent).toBe("Maria Lopez is archived.");
     expect(screen.queryByRole("alertdialog")).toBeNull();
@@ -247,7 +271,9 @@ describe("the open contact", () => {
     // Name order: Ann Lee, Maria Lopez.
     act(() => maria.focus());
     fireEvent.keyDown(maria, { key: "ArrowUp" });
-    expect(await within(await screen.findByRole("region", { name: "Contact" })).findByText("Ann Lee")).toBeTruthy();
+    expect(
+      await within(await screen.findByRole("region", { name: "Contact" })).findByText("Ann Lee"),
+    ).toBeTruthy();
     await waitFor(() => expect(document.activeElement?.getAttribute("aria-label")).toBe("Open Ann Lee"));
   });
 });

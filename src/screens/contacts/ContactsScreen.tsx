@@ -277,15 +277,15 @@ export default function ContactsScreen(_props: ScreenProps) {
       </ContactsHead>
       <div className={beside ? "ct-split is-beside" : "ct-split"}>
         <section className="ct-list" aria-label="Contacts">
-        <ContactsBar view={{ ...table, searchable: true }} count={count}>
-          {compact && mayAdd && <AddButton label="Add" onAdd={addContact} />}
-        </ContactsBar>
-        {notes}
-        {body}
-        <Pager
-          paged={table.paged}
-          noun="contacts"
-          cap={list.capped && !searching ? CAP : undefined}
+          <ContactsBar view={{ ...table, searchable: true }} count={count}>
+            {compact && mayAdd && <AddButton label="Add" onAdd={addContact} />}
+          </ContactsBar>
+          {notes}
+          {body}
+          <Pager
+            paged={table.paged}
+            noun="contacts"
+            cap={list.capped && !searching ? CAP : undefined}
             note={list.capped && !searching ? CAP_NOTE : undefined}
           />
         </section>

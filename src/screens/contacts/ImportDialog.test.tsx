@@ -50,7 +50,8 @@ function openDialog(onImported = vi.fn(), onClose = vi.fn()) {
   return { onImported, onClose, dialog: screen.getByRole("dialog", { name: "Import contacts from a CSV" }) };
 }
 
-const importButton = () => screen.getByRole("button", { name: /^Import \d+ contacts?$|^Importing…$/ }) as HTMLButtonElement;
+const importButton = () =>
+  screen.getByRole("button", { name: /^Import \d+ contacts?$|^Importing…$/ }) as HTMLButtonElement;
 
 describe("choosing a file", () => {
   it("a refused first analysis comes back to the chooser with the service's sentence", async () => {
@@ -65,7 +66,10 @@ describe("choosing a file", () => {
   });
 
   it.each([
-    ["UTF-8 with a byte-order mark", new Uint8Array([0xef, 0xbb, 0xbf, ...new TextEncoder().encode("Name\r\nJosé")])],
+    [
+      "UTF-8 with a byte-order mark",
+      new Uint8Array([0xef, 0xbb, 0xbf, ...new TextEncoder().encode("Name\r\nJosé")]),
+    ],
     ["Windows-1252", new Uint8Array([0x4e, 0x61, 0x6d, 0x65, 0x0d, 0x0a, 0x4a, 0x6f, 0x73, 0xe9])],
   ])("sends a file in %s to the service as the text the person wrote", async (_why, bytes) => {
     openDialog();

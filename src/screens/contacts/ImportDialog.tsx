@@ -113,7 +113,9 @@ function ChooseFile({ flow }: { flow: ImportFlow }) {
     <div className="ct-choose">
       <Icon id="i-folder" size={24} className="ct-choose-glyph" />
       <p className="ct-choose-title">Choose a CSV file</p>
-      <p className="detail-muted">Up to 5,000 rows. Nothing is written until you have seen what would be created.</p>
+      <p className="detail-muted">
+        Up to 5,000 rows. Nothing is written until you have seen what would be created.
+      </p>
       <label className={reading ? "btn btn-primary btn-sm is-disabled" : "btn btn-primary btn-sm"}>
         <input
           type="file"
@@ -132,8 +134,8 @@ function ChooseFile({ flow }: { flow: ImportFlow }) {
       </label>
       <p className="detail-muted">or drop it here</p>
       <p className="ct-will-not">
-        <strong>What an import will not do.</strong> It will not merge anything into an existing contact, and it
-        will not create a second contact on a number that already has one. Rows that collide are listed and
+        <strong>What an import will not do.</strong> It will not merge anything into an existing contact, and
+        it will not create a second contact on a number that already has one. Rows that collide are listed and
         skipped.
       </p>
     </div>

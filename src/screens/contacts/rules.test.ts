@@ -41,11 +41,19 @@ afterAll(() => {
 
 describe("sublineOf", () => {
   it.each([
-    ["title and company joined", { kind: "person", jobTitle: "Architect", company: "Price & Shaw" }, "Architect · Price & Shaw"],
+    [
+      "title and company joined",
+      { kind: "person", jobTitle: "Architect", company: "Price & Shaw" },
+      "Architect · Price & Shaw",
+    ],
     ["blanks trimmed away", { kind: "person", jobTitle: "  ", company: " Lab " }, "Lab"],
     ["a business with neither says Business", { kind: "business", jobTitle: "", company: null }, "Business"],
     ["a person with neither says nothing", { kind: "person", jobTitle: null, company: "" }, ""],
-    ["a business with a title shows the title", { kind: "business", jobTitle: "Claims", company: "" }, "Claims"],
+    [
+      "a business with a title shows the title",
+      { kind: "business", jobTitle: "Claims", company: "" },
+      "Claims",
+    ],
   ])("%s", (_why, c, want) => {
     expect(sublineOf(c)).toBe(want);
   });
@@ -110,7 +118,12 @@ describe("detailFromRecord", () => {
 describe("detailFromRow and detailOf", () => {
   it("from a row: no subline, the preferred number, only the note, nobody named as seeing it", () => {
     const d = detailFromRow(
-      contactRow({ job_title: "Architect", company: "Price & Shaw", note: "Call after 5", tags: ["patient"] }),
+      contactRow({
+        job_title: "Architect",
+        company: "Price & Shaw",
+        note: "Call after 5",
+        tags: ["patient"],
+      }),
     );
     expect(d).toMatchObject({
       subline: "",
@@ -193,7 +206,13 @@ describe("inTab", () => {
 describe("sorting", () => {
   const rows: ContactRow[] = [
     contactRow({ id: "a", name: "bob", company: "Zeta", created_at: "2025-01-02T00:00:00Z" }),
-    contactRow({ id: "b", name: "Alice", company: null, created_at: undefined, updated_at: "2025-01-03T00:00:00Z" }),
+    contactRow({
+      id: "b",
+      name: "Alice",
+      company: null,
+      created_at: undefined,
+      updated_at: "2025-01-03T00:00:00Z",
+    }),
     contactRow({ id: "c", name: "carl", company: "alpha", created_at: "not a time", updated_at: "nor this" }),
   ];
   const order = (key: keyof typeof CONTACT_SORT, dir: "asc" | "desc") =>
@@ -269,7 +288,10 @@ describe("bulk delete", () => {
       3,
       2,
       ["Ann Lee: Only an administrator can archive this contact."],
-      { ok: null, err: "1 of 3 could not be deleted. Ann Lee: Only an administrator can archive this contact." },
+      {
+        ok: null,
+        err: "1 of 3 could not be deleted. Ann Lee: Only an administrator can archive this contact.",
+      },
     ],
     [
       "refusals joined by single spaces",

@@ -30,7 +30,12 @@ export interface ScopeTab {
 }
 
 export const SCOPE_TABS: readonly ScopeTab[] = [
-  { scope: "company", label: "Company contacts", line: "Shared with everyone here", empty: "No contacts yet" },
+  {
+    scope: "company",
+    label: "Company contacts",
+    line: "Shared with everyone here",
+    empty: "No contacts yet",
+  },
   { scope: "mine", label: "My contacts", line: "Visible only to you", empty: "Nothing here but yours" },
 ];
 
@@ -244,7 +249,8 @@ export function activityLabel(direction: string | null | undefined): string {
   }
 }
 
-export const activityKind = (kind: string | null | undefined): string => (kind === "call" ? "Call" : "Message");
+export const activityKind = (kind: string | null | undefined): string =>
+  kind === "call" ? "Call" : "Message";
 
 /** The visibility button's words: the opposite of where the contact is now. */
 export const visibilityLabel = (privateToMe: boolean): string =>
@@ -277,7 +283,8 @@ export function bulkDeleteOutcome(
 // ── Export ─────────────────────────────────────────────────────────────────────────────────────
 
 /** The export carries the business's id whatever tab is open, made safe like every saved name. */
-export const exportFileName = (tenantId: string): string => downloadName(`contacts-${tenantId}.csv`, "text/csv");
+export const exportFileName = (tenantId: string): string =>
+  downloadName(`contacts-${tenantId}.csv`, "text/csv");
 
 // ── Import ─────────────────────────────────────────────────────────────────────────────────────
 

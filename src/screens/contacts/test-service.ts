@@ -45,7 +45,11 @@ export async function startService(): Promise<TestService> {
         if (res.destroyed) return;
         res.writeHead(reply.status, { "Content-Type": reply.type ?? "application/json" });
         res.end(
-          reply.body === undefined ? "" : typeof reply.body === "string" ? reply.body : JSON.stringify(reply.body),
+          reply.body === undefined
+            ? ""
+            : typeof reply.body === "string"
+              ? reply.body
+              : JSON.stringify(reply.body),
         );
       };
       if (reply.delayMs) setTimeout(send, reply.delayMs);

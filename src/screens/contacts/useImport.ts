@@ -13,7 +13,8 @@ import { decodeImportFile, firstMapping, importOptions, isCsvFile } from "./rule
 
 const UNREADABLE = "That file could not be read.";
 const NOT_RUN = "The import did not run.";
-const NOT_CSV = "Only a CSV file can be imported. Save the list as CSV from your spreadsheet, then choose it here.";
+const NOT_CSV =
+  "Only a CSV file can be imported. Save the list as CSV from your spreadsheet, then choose it here.";
 
 export type ImportStep = "choose" | "analysed" | "done";
 type Busy = "reading" | "analysing" | "importing" | null;
