@@ -1,4 +1,4 @@
-import { memo, type ReactNode } from "react";
+import { memo } from "react";
 import type { ContactRow } from "../../api/contacts";
 import { Avatar } from "../../ui/avatar";
 import { phone } from "../../ui/format";
@@ -12,19 +12,15 @@ export function ContactRows({
   table,
   emptyView,
   actions,
-  empty,
 }: {
   table: Table<ContactRow>;
   emptyView: Parameters<typeof EmptyList>[0]["table"];
   actions: RowActions;
-  empty: ReactNode;
 }) {
   return (
     <>
       <ContactRowList rows={table.paged.rows} actions={actions} />
-      <EmptyList table={emptyView} noun="contacts">
-        {empty}
-      </EmptyList>
+      <EmptyList table={emptyView} noun="contacts" />
     </>
   );
 }

@@ -1,4 +1,4 @@
-import { useCallback, useEffect, useMemo, useRef, useState } from "react";
+import { useCallback, useMemo, useState } from "react";
 import type { ContactRow, ContactScope } from "../../api/contacts";
 import { ContactForm } from "../../app/contact-form/ContactForm";
 import type { ContactRowBrief } from "../../app/contact-form/rules";
@@ -9,14 +9,13 @@ import { Pager } from "../../ui/list/parts";
 import { useSelection } from "../../ui/list/selection";
 import { useTable } from "../../ui/list/table";
 import { PREF_KEYS, usePref } from "../../ui/prefs";
-import { listLayout } from "../../ui/split";
 import { ErrorNote, NoPermission, Skeleton } from "../../ui/states";
 import { TIER_FROM, useWindowWidth } from "../../ui/tiers";
 import { BulkDelete, type BulkDeleted } from "./BulkDelete";
 import { ContactCard } from "./ContactCard";
 import { ContactRows } from "./ContactRows";
 import { AddButton, ContactsActions, ContactsBar, ContactsHead } from "./ContactsBar";
-import { ContactsTable, type RowActions } from "./ContactsTable";
+import { ContactsTable } from "./ContactsTable";
 import { EmptyTab } from "./EmptyTab";
 import { ImportDialog } from "./ImportDialog";
 import {
@@ -35,6 +34,7 @@ import {
 } from "./rules";
 import { useContactList } from "./useContactList";
 import { useExport } from "./useExport";
+import { useOpenContact } from "./useOpenContact";
 import "../../ui/detail-pane.css";
 import "./contacts.css";
 
@@ -68,10 +68,7 @@ export default function ContactsScreen(_props: ScreenProps) {
   const wanted = list.capped ? table.query : "";
   if (wanted !== sent) setSent(wanted);
 
-  const [openRow, setOpenRow] = useState<ContactRow | null>(null);
-  const open = openRow ? (rows.find((r) => r.id === openRow.id) ?? openRow) : null;
-  const layout = listLayout(width, open !== null);
-  const beside = layout === "beside";
+  const { open, layout, beside, rowActions, close, closeIfAmong } = useOpenContact(rows, table, width);
   const [version, setVersion] = useState(0);
   const [form, setForm] = useState<FormFor | null>(null);
   const [importing, setImporting] = useState(false);
@@ -89,46 +86,14 @@ export default function ContactsScreen(_props: ScreenProps) {
   const readAgain = useCallback(() => void reload(), [reload]);
   const exporter = useExport(area, clearNote);
 
-  // The row handlers read the latest table through these, so the rows never draw again for them.
-  const now = useRef({ table, beside });
-  useEffect(() => {
-    now.current = { table, beside };
-  });
-  const focusNext = useRef<string | null>(null);
-  useEffect(() => {
-    const id = focusNext.current;
-    if (!id) return;
-    focusNext.current = null;
-    Array.from(document.querySelectorAll<HTMLElement>("tr[data-id]"))
-      .find((tr) => tr.dataset.id === id)
-      ?.focus();
-  });
-  const rowActions = useMemo<RowActions>(
-    () => ({
-      open: (row) => setOpenRow((cur) => (cur?.id === row.id && now.current.beside ? null : row)),
-      step: (row, by) => {
-        const t = now.current.table;
-        const i = t.rows.findIndex((r) => r.id === row.id) + by;
-        const next = t.rows[i];
-        if (i < 0 || !next) return;
-        const page = Math.floor(i / t.paged.size);
-        if (page !== t.paged.page) t.paged.setPage(page);
-        focusNext.current = next.id;
-        setOpenRow(next);
-      },
-    }),
-    [],
-  );
-  const closeOpen = useCallback(() => setOpenRow(null), []);
-
   const changeScope = (next: ContactScope) => {
     storeScope(next);
-    setOpenRow(null);
+    close();
   };
 
   const onBulkDone = (r: BulkDeleted) => {
     // Whatever else was refused, a deleted contact has nothing left to show.
-    if (openRow && r.deleted.includes(openRow.id)) setOpenRow(null);
+    closeIfAmong(r.deleted);
     if (r.err) fail(r.err);
     else say(r.ok);
     readAgain();
@@ -141,7 +106,8 @@ export default function ContactsScreen(_props: ScreenProps) {
   }
 
   const mayAdd = res ? addAllowed(res) : false;
-  const err = area.err ?? list.note;
+  // A tab that could not be read says so in its place, not twice.
+  const err = area.err ?? (loaded ? list.note : null);
   const searching = table.query !== "";
   const waitingForSearch = list.capped && loaded?.q !== sent;
   const notes = <Notes ok={area.ok} err={err} />;
@@ -158,7 +124,7 @@ export default function ContactsScreen(_props: ScreenProps) {
       canEdit={res?.can_edit === true}
       canAdd={mayAdd}
       version={version}
-      onClose={closeOpen}
+      onClose={close}
       onEdit={(row) => setForm({ contact: { id: row.id, name: row.name, e164: row.e164, note: row.note } })}
       onStart={start}
       onMoved={(said) => {
@@ -167,7 +133,7 @@ export default function ContactsScreen(_props: ScreenProps) {
         readAgain();
       }}
       onArchived={(said) => {
-        setOpenRow(null);
+        close();
         say(said || null);
         readAgain();
       }}
@@ -189,7 +155,7 @@ export default function ContactsScreen(_props: ScreenProps) {
           }}
           onDeleted={(said) => {
             setForm(null);
-            setOpenRow(null);
+            close();
             say(said || null);
             readAgain();
           }}
@@ -224,7 +190,6 @@ export default function ContactsScreen(_props: ScreenProps) {
   // A service search that found nothing is still a search of a book that has rows.
   const emptyView = list.capped && searching ? { ...table, total: Math.max(1, table.total) } : table;
   const tabEmpty = loaded !== null && rows.length === 0 && !searching && !table.input;
-  const empty = <EmptyTab scope={scope} canAdd={mayAdd} onAdd={addContact} />;
 
   let body;
   if (!loaded) {
@@ -234,9 +199,9 @@ export default function ContactsScreen(_props: ScreenProps) {
       <ErrorNote message={list.note ?? undefined} retry={readAgain} />
     );
   } else if (tabEmpty) {
-    body = empty;
+    body = <EmptyTab scope={scope} canAdd={mayAdd} onAdd={addContact} />;
   } else if (layout === "rows") {
-    body = <ContactRows table={table} emptyView={emptyView} actions={rowActions} empty={null} />;
+    body = <ContactRows table={table} emptyView={emptyView} actions={rowActions} />;
   } else {
     body = (
       <>
@@ -252,7 +217,6 @@ export default function ContactsScreen(_props: ScreenProps) {
           noteColumn={noteColumnShown(width, beside)}
           beside={beside}
           actions={rowActions}
-          empty={null}
         />
       </>
     );

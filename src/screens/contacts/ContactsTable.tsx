@@ -1,4 +1,4 @@
-import { memo, useMemo, type KeyboardEvent, type ReactNode } from "react";
+import { memo, useMemo, type KeyboardEvent } from "react";
 import type { ContactRow } from "../../api/contacts";
 import { Avatar } from "../../ui/avatar";
 import { phone } from "../../ui/format";
@@ -25,7 +25,6 @@ export function ContactsTable({
   noteColumn,
   beside,
   actions,
-  empty,
 }: {
   table: Table<ContactRow>;
   /** The view the empty row reads (a service search counts as searching a list that has rows). */
@@ -36,7 +35,6 @@ export function ContactsTable({
   noteColumn: boolean;
   beside: boolean;
   actions: RowActions;
-  empty: ReactNode;
 }) {
   const cols = 4 + (sel ? 1 : 0) + (noteColumn ? 1 : 0);
   const has = sel?.has;
@@ -75,9 +73,7 @@ export function ContactsTable({
           actions={actions}
         />
         <tbody>
-          <EmptyRow table={emptyView} cols={cols} noun="contacts">
-            {empty}
-          </EmptyRow>
+          <EmptyRow table={emptyView} cols={cols} noun="contacts" />
         </tbody>
       </table>
     </TableBox>
