@@ -37,10 +37,15 @@ export function ContactsTable({
   actions: RowActions;
 }) {
   const cols = 4 + (sel ? 1 : 0) + (noteColumn ? 1 : 0);
-  const has = sel?.has;
+  // Only what a row reads, and only the ticks: the selection's own `has` changes with every search
+  // and sort (it also asks whether a key is still shown), which would draw every row again.
   const toggle = sel?.toggle;
-  // Only what a row reads, so a keystroke in the search box leaves the rows alone.
-  const rowSel = useMemo<RowSel | null>(() => (has && toggle ? { has, toggle } : null), [has, toggle]);
+  const ticked = sel ? sel.keys.join("\u0001") : null;
+  const rowSel = useMemo<RowSel | null>(() => {
+    if (ticked === null || !toggle) return null;
+    const on = new Set(ticked ? ticked.split("\u0001") : []);
+    return { has: (key) => on.has(key), toggle };
+  }, [ticked, toggle]);
   return (
     <TableBox className="ct-table-box">
       <table className="table ct-table">
