@@ -139,7 +139,7 @@ describe("the analysed file", () => {
     await screen.findByText("Match your columns");
     expect(unsavedChangesPresent()).toBe(true);
     const analyses = posts().length;
-    fireEvent.click(screen.getByRole("button", { name: "vip" }));
+    fireEvent.click(await screen.findByRole("button", { name: "vip" }));
     // A tag does not change what the analysis says.
     expect(posts()).toHaveLength(analyses);
 
