@@ -63,7 +63,7 @@ export function ContactsTable({
               Company
             </Th>
             <th className="ct-col-number">Number</th>
-            {noteColumn && <th>Note</th>}
+            {noteColumn && <th className="ct-col-note">Note</th>}
             <Th table={table} sortKey="added" className="ct-col-added">
               Date added
             </Th>

@@ -1,4 +1,5 @@
 import type { ImportReject, ImportSkip } from "../../api/contacts";
+import { phone } from "../../ui/format";
 import { CsvButton, EmptyRow, Pager, TableBar, TableBox, Th } from "../../ui/list/parts";
 import { useTable } from "../../ui/list/table";
 import {
@@ -6,6 +7,7 @@ import {
   REJECT_SORT,
   rejectSearch,
   rejectsHeading,
+  rowsCount,
   SKIP_CSV,
   SKIP_SORT,
   skipSearch,
@@ -25,7 +27,11 @@ export function RejectsTable({ rejects }: { rejects: ImportReject[] }) {
   return (
     <section className="ct-import-section" aria-label={rejectsHeading(rejects.length)}>
       <h3 className="ct-import-heading">{rejectsHeading(rejects.length)}</h3>
-      <TableBar table={table} placeholder="Search these rows" noun="rows">
+      <TableBar
+        table={table}
+        placeholder="Search these rows"
+        count={rowsCount(table.rows.length, table.total, table.query !== "")}
+      >
         <CsvButton table={table} columns={REJECT_CSV} fileName="contacts-cannot-import" />
       </TableBar>
       <TableBox className="ct-import-box">
@@ -51,7 +57,7 @@ export function RejectsTable({ rejects }: { rejects: ImportReject[] }) {
               <tr key={r.row}>
                 <td className="num">{r.row}</td>
                 <td>{r.name || "—"}</td>
-                <td className="mono">{r.number || "—"}</td>
+                <td className="mono">{r.number ? phone(r.number) : "—"}</td>
                 <td className="ct-why">{r.why}</td>
               </tr>
             ))}
@@ -78,7 +84,11 @@ export function SkipsTable({ skips }: { skips: ImportSkip[] }) {
         <h3 className="ct-import-heading">{skipsHeading(skips.length)}</h3>
         <span className="ct-import-aside">Matched on the last ten digits</span>
       </div>
-      <TableBar table={table} placeholder="Search these rows" noun="rows">
+      <TableBar
+        table={table}
+        placeholder="Search these rows"
+        count={rowsCount(table.rows.length, table.total, table.query !== "")}
+      >
         <CsvButton table={table} columns={SKIP_CSV} fileName="contacts-already-saved" />
       </TableBar>
       <TableBox className="ct-import-box">
@@ -104,7 +114,7 @@ export function SkipsTable({ skips }: { skips: ImportSkip[] }) {
                 <td>
                   <span className="ct-infile">
                     <span>{r.name || "—"}</span>
-                    {r.number && <span className="mono ct-muted">{r.number}</span>}
+                    {r.number && <span className="mono ct-muted">{phone(r.number)}</span>}
                   </span>
                 </td>
                 <td>{r.existing}</td>

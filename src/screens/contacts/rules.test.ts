@@ -24,6 +24,7 @@ import {
   localDate,
   noteColumnShown,
   refusalLine,
+  rowsCount,
   sampleOf,
   sublineOf,
   tabTotal,
@@ -357,6 +358,16 @@ describe("import options", () => {
       rejects: [],
     });
     expect(importFigures(a)).toEqual({ created: 0, skipped: 1, rejected: 0 });
+  });
+});
+
+describe("rowsCount", () => {
+  it.each([
+    ["one row", 1, 1, false, "1 row"],
+    ["many rows", 7, 7, false, "7 rows"],
+    ["while searching, how many of all", 2, 7, true, "2 of 7 rows"],
+  ])("%s", (_why, shown, total, searching, want) => {
+    expect(rowsCount(shown, total, searching)).toBe(want);
   });
 });
 

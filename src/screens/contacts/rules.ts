@@ -355,6 +355,12 @@ export const importButtonLabel = (createdN: number): string => `Import ${nContac
 export const importDoneTitle = (created: number): string => `${nContacts(created)} added`;
 export const rowsSummary = (rowCount: number, columns: number): string =>
   `${rowCount} ${rowCount === 1 ? "row" : "rows"} · ${columns} ${columns === 1 ? "column" : "columns"}`;
+/** The count beside an import table's search: "{n} row(s)", or "{shown} of {total} rows" while searching. */
+export function rowsCount(shown: number, total: number, searching: boolean): string {
+  const rows = (n: number) => (n === 1 ? "row" : "rows");
+  return searching ? `${shown} of ${total} ${rows(total)}` : `${total} ${rows(total)}`;
+}
+
 export const rejectsHeading = (n: number): string =>
   `${n} ${n === 1 ? "row" : "rows"} that cannot be imported`;
 export const skipsHeading = (n: number): string => `${n} already in your contacts`;
