@@ -137,7 +137,7 @@ describe("the analysed file", () => {
     const { onImported } = openDialog();
     await choose(file("Name,Phone,Notes\r\n", "clinic.csv"));
     await screen.findByText("Match your columns");
-    expect(unsavedChangesPresent()).toBe(true);
+    await waitFor(() => expect(unsavedChangesPresent()).toBe(true));
     const analyses = posts().length;
     fireEvent.click(await screen.findByRole("button", { name: "vip" }));
     // A tag does not change what the analysis says.
@@ -163,7 +163,7 @@ describe("the analysed file", () => {
       options: { tags: ["vip"], privateToMe: false, kind: "auto" },
     });
     expect(onImported).toHaveBeenCalledTimes(1);
-    expect(unsavedChangesPresent()).toBe(false);
+    await waitFor(() => expect(unsavedChangesPresent()).toBe(false));
   });
 
   it("a file where every row exists already offers nothing to import", async () => {
