@@ -60,7 +60,7 @@ export function ImportChoices({
   onToggle,
   onOnlyMe,
 }: {
-  /** The tags that exist; none when they could not be read. */
+  /** The tags that exist; none until they arrive, or when they could not be read. */
   known: string[] | null;
   chosen: readonly string[];
   onlyMe: boolean;

@@ -88,7 +88,7 @@ export function ImportDialog({
             </div>
             <ColumnMatch analysis={flow.analysis} mapping={flow.mapping} onChange={flow.setColumn} />
             <ImportChoices
-              known={known.data?.tags ?? (known.error ? null : [])}
+              known={known.data ? (known.data.tags ?? []) : null}
               chosen={flow.tags}
               onlyMe={flow.onlyMe}
               onToggle={flow.toggleTag}
