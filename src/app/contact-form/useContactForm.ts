@@ -48,7 +48,7 @@ export function useContactForm({ contact, initialNumber, onDone, onDeleted }: Wa
   const record = useLoad(
     // A refusal here is not the area closed to the person: the form still offers what the row knows.
     (signal) =>
-      getContact(client, tenant, id ?? "", signal).catch((e: unknown) => {
+      getContact(client, tenant, id ?? "", { signal }).catch((e: unknown) => {
         throw isDeskError(e) && e.code === "permission_denied"
           ? new DeskError("refused", e.message, e.status)
           : e;

@@ -76,7 +76,7 @@ export function useCallDetailActions(
   const lookUp = bookLookupWanted(far.number, session.can);
   const book = useLoad(
     async (signal) => {
-      const answer = await getContacts(client, tenant, { q: lastTen(far.number) }, signal);
+      const answer = await getContacts(client, tenant, { q: lastTen(far.number) }, { signal });
       return foundInBook(answer?.contacts ?? [], far.number);
     },
     [client, tenant, far.number],
