@@ -24,7 +24,7 @@ test("at 1300 px: the named sidebar with counts, the fold chevron remembered, th
   await expect(title(page)).toHaveText("Home");
   await expect(page.getByText("What needs you now, and what has happened today.")).toBeVisible();
   // Counts sit where the live look puts them, and are part of each item's name.
-  await expect(navItem(page, /^Messaging, \d+ new$/)).toBeVisible();
+  await expect(navItem(page, /^Voicemail, \d+ new$/)).toBeVisible();
   await expect(navItem(page, /^Home$/)).toHaveAttribute("aria-current", "page");
   await page.screenshot({ path: info.outputPath("sidebar-1300.png") });
 

@@ -23,3 +23,8 @@ export const SCREENS: Partial<Record<AreaKey, Screen>> = {
 export function screenFor(area: AreaKey): Screen | null {
   return SCREENS[area] ?? null;
 }
+
+/** Whether this version has the area's screen, so its count can lead somewhere. */
+export function hasScreen(area: AreaKey): boolean {
+  return SCREENS[area] !== undefined;
+}

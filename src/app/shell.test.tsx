@@ -1,6 +1,6 @@
 import { act, fireEvent, render, screen, within } from "@testing-library/react";
 import { describe, expect, it } from "vitest";
-import { Shell, navShape, pillText } from "./shell";
+import { Shell, builtCounts, pillText } from "./shell";
 import { frameState, navigate, newText, useFrame } from "./frame";
 import { peekIntent } from "./intents";
 import { PREF_KEYS, writePref } from "../ui/prefs";
@@ -25,16 +25,6 @@ const ctrl = (key: string, code: string, more: Partial<KeyboardEventInit> = {}) 
   fireEvent.keyDown(window, { key, code, ctrlKey: true, ...more });
 
 describe("navigation shape", () => {
-  it.each([
-    [380, "tabs"],
-    [639, "tabs"],
-    [640, "rail"],
-    [1179, "rail"],
-    [1180, "sidebar"],
-  ])("%i px draws %s", (width, shape) => {
-    expect(navShape(width)).toBe(shape);
-  });
-
   it("marks the document root while the dock is a rail, follows the fold, and cleans up", async () => {
     w.host = await openWindow(w.desk);
     resize(1300);
@@ -183,7 +173,13 @@ describe("the connection pill", () => {
       false,
       { word: "Offline", time: "", tooltip: "Connection to Velmaro: Offline" },
     ],
-    ["offline at tabs shape", "12:04", true, { word: "Offline", time: "" }],
+    // At tabs shape the time is never shown, so the tooltip does not claim one either.
+    [
+      "offline at tabs shape",
+      "12:04",
+      true,
+      { word: "Offline", time: "", tooltip: "Connection to Velmaro: Offline" },
+    ],
     ["signed-out", "12:04", false, { word: "Signed out", time: "" }],
   ] as const)("%s", (state, asOf, compact, expected) => {
     const conn = state.startsWith("offline") ? "offline" : state === "live" ? "live" : "signed-out";
@@ -198,6 +194,19 @@ describe("the connection pill", () => {
     expect(pill.getAttribute("role")).toBe("status");
     expect(pill.getAttribute("aria-live")).toBe("polite");
     expect(within(pill).getByText("Live").className).toBe("sr-only");
+    // The bare dot still has a name for whoever cannot see its colour.
+    expect(pill.getAttribute("aria-label")).toBe("Connection to Velmaro: Live");
+  });
+});
+
+describe("counts on areas this version does not have yet", () => {
+  const built = (area: string) => area === "voicemail" || area === "calls";
+  it.each([
+    ["a built area keeps its count", { voicemail: 3 }, { voicemail: 3 }],
+    ["an area not built loses its count", { messages: 5, followups: 10 }, {}],
+    ["only the unbuilt ones go", { messages: 5, voicemail: 2, calls: 1 }, { voicemail: 2, calls: 1 }],
+  ] as const)("%s", (_why, counts, kept) => {
+    expect(builtCounts(counts, built)).toEqual(kept);
   });
 });
 

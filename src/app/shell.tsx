@@ -15,7 +15,7 @@ import {
 } from "./areas";
 import { closeOnBackdrop, useModal, modalOpen } from "../ui/modal";
 import { ON_OFF, PREF_KEYS, usePref } from "../ui/prefs";
-import { useWindowWidth } from "../ui/tiers";
+import { navShape, useWindowWidth } from "../ui/tiers";
 import { useUpdates, installUpdate } from "./update";
 import { useBadgeCounts, type AreaCounts } from "./live/counts";
 import { useLiveRunning, useStaleSince } from "./live/look";
@@ -23,19 +23,21 @@ import type { ConnState } from "../api/client";
 import { Caption } from "../ui/caption";
 import { BrandMark } from "../ui/brand";
 import { Icon } from "../ui/icons";
+import { useScrollCue } from "../ui/scroll-cue";
 import { CountBadge, countText } from "../ui/count";
 import { AccountChip, AccountButton } from "./account-menu";
 import { ForwardingBanner } from "./forwarding/ForwardingBanner";
+import { hasScreen } from "./screens";
 import "../ui/styles/window.css";
 
-export type NavShape = "tabs" | "rail" | "sidebar";
-
-/** The sidebar follows the web console's desktop breakpoint; the tiers still decide the panes. */
-export const SIDEBAR_FROM = 1180;
-const RAIL_FROM = 640;
-
-export function navShape(width: number): NavShape {
-  return width >= SIDEBAR_FROM ? "sidebar" : width >= RAIL_FROM ? "rail" : "tabs";
+/**
+ * Counts only on areas this version has: "Messaging 5" over a page that says Messaging is not here
+ * yet promises what the window cannot show. Each area's count comes on by itself when it lands.
+ */
+export function builtCounts(counts: AreaCounts, built: (area: AreaKey) => boolean): AreaCounts {
+  const kept: AreaCounts = {};
+  for (const [area, n] of Object.entries(counts) as [AreaKey, number][]) if (built(area)) kept[area] = n;
+  return kept;
 }
 
 interface ShellProps {
@@ -62,7 +64,7 @@ export function Shell({ area, navigate, newText, title, children }: ShellProps) 
   // `can` is a fresh function per session snapshot; the grants and features are what matter.
   const shown = useMemo(() => shownAreas((g) => grants?.includes(g) === true, features), [grants, features]);
   const groups = useMemo(() => navGroups(shown), [shown]);
-  const counts = useBadgeCounts(shown);
+  const counts = builtCounts(useBadgeCounts(shown), hasScreen);
 
   // The stylesheet shares the web console's rail rules through a marker on the document root.
   useEffect(() => {
@@ -179,8 +181,14 @@ interface NavItemProps {
 function NavItem({ area, count, current, rail, go }: NavItemProps) {
   const a = areaByKey(area);
   const name = areaName({ label: a.label, news: count });
+  const item = useRef<HTMLButtonElement>(null);
+  // An area opened by a key or a link may sit below the fold of a short dock: bring it into view.
+  useEffect(() => {
+    if (current) item.current?.scrollIntoView?.({ block: "nearest" });
+  }, [current]);
   return (
     <button
+      ref={item}
       type="button"
       className="nav-item"
       data-area={area}
@@ -199,33 +207,40 @@ function NavItem({ area, count, current, rail, go }: NavItemProps) {
   );
 }
 
-interface DockProps {
+interface NavGroupsProps {
   groups: ShownGroup[];
   counts: AreaCounts;
   current: AreaKey;
   rail: boolean;
   go: (area: AreaKey) => void;
-  fold: { folded: boolean; toggle: () => void } | null;
 }
 
-function Dock({ groups, counts, current, rail, go, fold }: DockProps) {
-  const { ctx } = useSession();
-  const business = ctx?.tenant.name?.trim() || "";
-  const brand = ctx?.brand?.name?.trim() || business || "Velmaro";
-  const main = groups.filter((g) => g.key !== "help");
-  const help = groups.find((g) => g.key === "help");
-
-  const list = (g: ShownGroup) => (
+/** The groups with their labels and items: the dock and the More sheet draw the same list. */
+function NavGroups({ groups, counts, current, rail, go }: NavGroupsProps) {
+  return groups.map((g) => (
     <div className="nav-group" key={g.key} role="group" aria-label={g.label ?? undefined}>
       {g.label && <div className="nav-group-label">{g.label}</div>}
       {g.areas.map((k) => (
         <NavItem key={k} area={k} count={counts[k]} current={k === current} rail={rail} go={go} />
       ))}
     </div>
-  );
+  ));
+}
+
+interface DockProps extends NavGroupsProps {
+  fold: { folded: boolean; toggle: () => void } | null;
+}
+
+function Dock({ groups, fold, ...items }: DockProps) {
+  const { ctx } = useSession();
+  const business = ctx?.tenant.name?.trim() || "";
+  const brand = ctx?.brand?.name?.trim() || business || "Velmaro";
+  const main = groups.filter((g) => g.key !== "help");
+  const help = groups.filter((g) => g.key === "help");
+  const scroll = useScrollCue<HTMLDivElement>();
 
   return (
-    <nav className={rail ? "dock dock-rail" : "dock"} aria-label="Areas">
+    <nav className={items.rail ? "dock dock-rail" : "dock"} aria-label="Areas">
       <div className="dock-brand">
         <BrandMark size={28} />
         <div className="dock-brand-text">
@@ -233,9 +248,15 @@ function Dock({ groups, counts, current, rail, go, fold }: DockProps) {
           {business && business !== brand && <span className="dock-business">{business}</span>}
         </div>
       </div>
-      <div className="dock-scroll">{main.map(list)}</div>
-      {help && <div className="dock-help">{list(help)}</div>}
-      <AccountChip rail={rail} />
+      <div className="dock-scroll" ref={scroll}>
+        <NavGroups groups={main} {...items} />
+      </div>
+      {help.length > 0 && (
+        <div className="dock-help">
+          <NavGroups groups={help} {...items} />
+        </div>
+      )}
+      <AccountChip rail={items.rail} />
       {fold && (
         <button
           type="button"
@@ -331,14 +352,7 @@ function MoreSheet({ groups, counts, current, go, onClose }: MoreSheetProps) {
         <h2 id="more-title" className="sheet-title">
           More
         </h2>
-        {groups.map((g) => (
-          <div className="nav-group" key={g.key} role="group" aria-label={g.label ?? undefined}>
-            {g.label && <div className="nav-group-label">{g.label}</div>}
-            {g.areas.map((k) => (
-              <NavItem key={k} area={k} count={counts[k]} current={k === current} rail={false} go={go} />
-            ))}
-          </div>
-        ))}
+        <NavGroups groups={groups} counts={counts} current={current} rail={false} go={go} />
       </div>
     </div>
   );
@@ -349,10 +363,11 @@ const PILL_WORD: Record<ConnState, string> = { live: "Live", offline: "Offline",
 /** What the pill says, from the client's observed state and the last good look's clock time. */
 export function pillText(conn: ConnState, asOf: string, compact: boolean) {
   const word = PILL_WORD[conn];
-  const time = conn === "offline" && asOf ? asOf : "";
+  // At tabs shape the time is never shown, and the tooltip does not name one either.
+  const time = conn === "offline" && asOf && !compact ? asOf : "";
   return {
     word,
-    time: compact ? "" : time,
+    time,
     tooltip: time
       ? `Connection to Velmaro: ${word}. Counts last updated ${time}.`
       : `Connection to Velmaro: ${word}`,
@@ -363,7 +378,13 @@ function ConnectionPill({ conn, compact }: { conn: ConnState; compact: boolean }
   const asOf = useStaleSince();
   const { word, time, tooltip } = pillText(conn, asOf, compact);
   return (
-    <div className={`conn-pill conn-${conn}`} title={tooltip} role="status" aria-live="polite">
+    <div
+      className={`conn-pill conn-${conn}`}
+      title={tooltip}
+      aria-label={tooltip}
+      role="status"
+      aria-live="polite"
+    >
       <span className="conn-dot" aria-hidden="true" />
       <span className={compact && conn === "live" ? "sr-only" : "conn-word"}>{word}</span>
       {time && <span className="conn-time">· as of {time}</span>}

@@ -1,6 +1,6 @@
 import { afterEach, describe, expect, it } from "vitest";
 import { act, renderHook } from "@testing-library/react";
-import { navFor, panesFor, tierFor, useWindowWidth, type Tier } from "./tiers";
+import { navShape, panesFor, tierFor, useWindowWidth, type Tier } from "./tiers";
 
 describe("tierFor", () => {
   it.each([
@@ -18,15 +18,28 @@ describe("tierFor", () => {
   });
 });
 
-describe("navFor and panesFor", () => {
+describe("navShape", () => {
   it.each([
-    ["compact", "tabs", 0, false, false],
-    ["medium", "rail", 56, false, false],
-    ["wide", "rail", 56, true, false],
-    ["expanded", "sidebar", 240, true, true],
-  ] as const)("%s", (tier: Tier, nav, navWidth, listBeside, context) => {
-    expect(navFor(tier)).toBe(nav);
-    expect(panesFor(tier)).toEqual({ nav, navWidth, listBeside, context });
+    [380, "tabs"],
+    [639, "tabs"],
+    [640, "rail"],
+    [1179, "rail"],
+    // The sidebar comes before the expanded tier: the tiers decide panes, not the navigation.
+    [1180, "sidebar"],
+    [1439, "sidebar"],
+  ])("%i px draws %s", (width, shape) => {
+    expect(navShape(width)).toBe(shape);
+  });
+});
+
+describe("panesFor", () => {
+  it.each([
+    ["compact", false, false],
+    ["medium", false, false],
+    ["wide", true, false],
+    ["expanded", true, true],
+  ] as const)("%s", (tier: Tier, listBeside, context) => {
+    expect(panesFor(tier)).toEqual({ listBeside, context });
   });
 });
 

@@ -8,9 +8,6 @@ export type Tier = "compact" | "medium" | "wide" | "expanded";
 export type NavShape = "tabs" | "rail" | "sidebar";
 
 export interface PaneSet {
-  nav: NavShape;
-  /** Width of the navigation column in CSS pixels (0 for tabs at the bottom). */
-  navWidth: number;
   /** Whether the list stays beside the detail; otherwise they replace each other. */
   listBeside: boolean;
   /** Whether a context pane fits to the right of the detail. */
@@ -29,15 +26,23 @@ export function tierFor(width: number): Tier {
   return "compact";
 }
 
-export function navFor(tier: Tier): NavShape {
-  return tier === "compact" ? "tabs" : tier === "expanded" ? "sidebar" : "rail";
+/**
+ * The named sidebar starts at the web console's desktop breakpoint rather than at the expanded
+ * tier, so the window and the console change shape at the same width; the tiers still decide the
+ * panes. The rail starts with the medium tier.
+ */
+export const SIDEBAR_FROM = 1180;
+
+export function navShape(width: number): NavShape {
+  if (width >= SIDEBAR_FROM) return "sidebar";
+  return width >= TIER_FROM.medium ? "rail" : "tabs";
 }
 
 const PANES: Record<Tier, PaneSet> = {
-  compact: { nav: "tabs", navWidth: 0, listBeside: false, context: false },
-  medium: { nav: "rail", navWidth: PANE_MIN.rail, listBeside: false, context: false },
-  wide: { nav: "rail", navWidth: PANE_MIN.rail, listBeside: true, context: false },
-  expanded: { nav: "sidebar", navWidth: PANE_MIN.sidebar, listBeside: true, context: true },
+  compact: { listBeside: false, context: false },
+  medium: { listBeside: false, context: false },
+  wide: { listBeside: true, context: false },
+  expanded: { listBeside: true, context: true },
 };
 
 export function panesFor(tier: Tier): PaneSet {
