@@ -34,7 +34,10 @@ export function guessSystem(userAgent: string): string {
   return "the system";
 }
 
-type Anchor = { from: "chip"; rail: boolean } | { from: "header"; button: RefObject<HTMLElement | null> };
+type Anchor = { from: "chip" | "header"; rail: boolean; button: RefObject<HTMLElement | null> };
+
+/** The space between a popover and what opened it, the same for every popover. */
+const POPOVER_GAP = 6;
 
 function useAccountMenu() {
   const [open, setOpen] = useState(false);
@@ -77,7 +80,11 @@ export function AccountChip({ rail }: { rail: boolean }) {
         )}
       </button>
       {open && (
-        <AccountMenu anchor={{ from: "chip", rail }} trigger={trigger} onClose={() => setOpen(false)} />
+        <AccountMenu
+          anchor={{ from: "chip", rail, button: trigger }}
+          trigger={trigger}
+          onClose={() => setOpen(false)}
+        />
       )}
     </>
   );
@@ -104,7 +111,7 @@ export function AccountButton() {
       </button>
       {open && (
         <AccountMenu
-          anchor={{ from: "header", button: trigger }}
+          anchor={{ from: "header", rail: false, button: trigger }}
           trigger={trigger}
           onClose={() => setOpen(false)}
         />
@@ -113,11 +120,33 @@ export function AccountButton() {
   );
 }
 
-function placement(anchor: Anchor): CSSProperties {
-  if (anchor.from === "chip") return anchor.rail ? { left: 72, bottom: 12 } : { left: 16, bottom: 64 };
-  const rect = anchor.button.current?.getBoundingClientRect();
-  if (!rect) return { top: 56, right: 12 };
-  return { top: Math.round(rect.bottom + 6), right: Math.max(8, Math.round(window.innerWidth - rect.right)) };
+/**
+ * From the chip the menu opens upward, from the rail's avatar beside the rail, from the header
+ * button below it; each keeps the popovers' gap from what opened it. Before the button is measured
+ * (it always is in a window) the fixed spots stand.
+ */
+function placement({ from, rail, button }: Anchor): CSSProperties {
+  const rect = button.current?.getBoundingClientRect();
+  const dock = button.current?.closest(".dock")?.getBoundingClientRect();
+  const measured = rect && rect.width > 0;
+  if (from === "header") {
+    if (!measured) return { top: 56, right: 12 };
+    return {
+      top: Math.round(rect.bottom + POPOVER_GAP),
+      right: Math.max(8, Math.round(window.innerWidth - rect.right)),
+    };
+  }
+  if (!measured) return rail ? { left: 72, bottom: 12 } : { left: 16, bottom: 64 };
+  if (rail) {
+    return {
+      left: Math.round((dock?.right ?? rect.right) + POPOVER_GAP),
+      bottom: Math.max(8, Math.round(window.innerHeight - rect.bottom)),
+    };
+  }
+  return {
+    left: Math.round(rect.left),
+    bottom: Math.round(window.innerHeight - rect.top + POPOVER_GAP),
+  };
 }
 
 interface MenuProps {
