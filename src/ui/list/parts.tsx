@@ -1,4 +1,4 @@
-import { useEffect, useRef, type ReactNode } from "react";
+import { useEffect, useRef, type ReactNode, type Ref } from "react";
 import { Icon } from "../icons";
 import { downloadCsv } from "./csv";
 import { PAGE_SIZES, type Cell, type PageSize } from "./rules";
@@ -56,6 +56,7 @@ export function TableBar({
   children,
   count,
   noun = "rows",
+  cap,
 }: {
   table: TableView;
   placeholder?: string;
@@ -63,9 +64,11 @@ export function TableBar({
   /** Replaces the count; `false` hides it. */
   count?: ReactNode | false;
   noun?: string;
+  /** The server's limit, as the pager takes it: a total that reached it reads "200+". */
+  cap?: number;
 }) {
-  const shown =
-    count ?? (table.query ? `${table.rows.length} of ${table.total} ${noun}` : `${table.total} ${noun}`);
+  const total = `${table.total}${cap !== undefined && table.total >= cap ? "+" : ""}`;
+  const shown = count ?? (table.query ? `${table.rows.length} of ${total} ${noun}` : `${total} ${noun}`);
   return (
     <div className="table-bar">
       {table.searchable && <SearchField table={table} placeholder={placeholder} />}
@@ -81,18 +84,28 @@ export function Th({
   sortKey,
   children,
   className,
+  width,
 }: {
   table: TableView;
   /** The key of the list's sort rules this column sorts by. */
   sortKey: string;
   children: ReactNode;
   className?: string;
+  /** The column's width in a fixed-layout table, padding included. */
+  width?: number;
 }) {
-  if (!table.sortable(sortKey)) return <th className={className}>{children}</th>;
+  const style = width === undefined ? undefined : { width };
+  if (!table.sortable(sortKey))
+    return (
+      <th className={className} style={style}>
+        {children}
+      </th>
+    );
   const dir = table.sort?.key === sortKey ? table.sort.dir : null;
   return (
     <th
       className={className}
+      style={style}
       aria-sort={dir === "asc" ? "ascending" : dir === "desc" ? "descending" : "none"}
     >
       <button type="button" className="th-sort" onClick={() => table.toggleSort(sortKey)}>
@@ -104,8 +117,21 @@ export function Th({
 }
 
 /** The scroll box in which the header stays put and the rows scroll beneath it. */
-export function TableBox({ children, className }: { children: ReactNode; className?: string }) {
-  return <div className={className ? `table-box ${className}` : "table-box"}>{children}</div>;
+export function TableBox({
+  children,
+  className,
+  ref,
+}: {
+  children: ReactNode;
+  className?: string;
+  /** For a table that measures its box to choose its columns (`useInnerWidth`). */
+  ref?: Ref<HTMLDivElement>;
+}) {
+  return (
+    <div ref={ref} className={className ? `table-box ${className}` : "table-box"}>
+      {children}
+    </div>
+  );
 }
 
 function EmptyContent({ table, noun, children }: { table: TableView; noun: string; children?: ReactNode }) {
@@ -193,7 +219,11 @@ export function Pager<T>({
   return (
     <nav className="pager" aria-label="Pages">
       <span className="pager-count">{where}</span>
-      {shownNote && <span className="pager-note">{shownNote}</span>}
+      {shownNote && (
+        <span className="pager-note" title={typeof shownNote === "string" ? shownNote : undefined}>
+          {shownNote}
+        </span>
+      )}
       <span className="pager-fill" />
       <label className="pager-size">
         <span>Rows</span>

@@ -133,7 +133,7 @@ function List({ rows, cap }: { rows: Person[]; cap?: number }) {
   const pageKeys = table.paged.rows.map((r) => r.id);
   return (
     <div onClick={() => rowOpened()}>
-      <TableBar table={table} noun="people" />
+      <TableBar table={table} noun="people" cap={cap} />
       <BulkBar sel={sel} actions={<button>Delete</button>} />
       <table>
         <thead>
@@ -187,6 +187,8 @@ describe("list parts", () => {
     const pager = screen.getByRole("navigation", { name: "Pages" });
     expect(pager.textContent).toContain("1–25 of 60+ people");
     expect(pager.textContent).toContain("Showing the latest 60. Narrow the filters to see older ones.");
+    // The bar above says the same as the pager below.
+    expect(screen.getByText("60+ people")).toBeTruthy();
     fireEvent.click(screen.getByRole("button", { name: "Next page" }));
     expect(pager.textContent).toContain("26–50 of 60+ people");
     expect(pager.textContent).toContain("2 / 3");
