@@ -83,13 +83,13 @@ const CallRowItem = memo(function CallRowItem({
                 <Icon id="i-flag" size={12} />
               </span>
             )}
-            <span>{outcome.label}</span>
+            <span className="calls-clip">{outcome.label}</span>
             {row.recorded && <span className="calls-recorded-mark">Recorded</span>}
           </span>
           {row.summary && (
             <span className="row-sub calls-row-summary">
               <Icon id="i-spark" size={12} />
-              {row.summary}
+              <span className="calls-clip">{row.summary}</span>
             </span>
           )}
         </span>

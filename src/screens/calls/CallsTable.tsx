@@ -1,14 +1,38 @@
-import { memo, type KeyboardEvent } from "react";
+import { memo, useMemo, useRef, type KeyboardEvent } from "react";
 import type { CallsResponse } from "../../api/calls";
 import { Avatar } from "../../ui/avatar";
 import { duration, phone } from "../../ui/format";
 import { Icon } from "../../ui/icons";
+import { fitColumns, useInnerWidth, type FitColumn } from "../../ui/list/columns";
 import { EmptyRow, TableBox, Th } from "../../ui/list/parts";
 import type { Table } from "../../ui/list/table";
 import type { CallActions } from "./actions";
 import { CallGlyph, OutcomeBadge } from "./parts";
 import { RowPlayer } from "./RowPlayer";
 import { languageLabel, outcomeTone, rowLongWhen, rowWhen, type CallItem } from "./rules";
+
+type CallColumn =
+  "caller" | "channel" | "when" | "duration" | "answered" | "outcome" | "sentiment" | "recording" | "tools";
+
+/**
+ * Each column's width holds its content (an outcome with a second badge puts it on a second line);
+ * the caller's takes what is left. Where the table is narrower than all of them, columns give way
+ * before anything is cut: first the direction (the glyph and the numbers say most of it), then the
+ * mood the AI read, the row player (the open call has the full one), who answered and the length.
+ * The caller, the time, the outcome and the row's tools always stay.
+ */
+const COLUMNS: readonly FitColumn<CallColumn>[] = [
+  { key: "caller", width: 200 },
+  { key: "channel", width: 112, drop: 1 },
+  { key: "when", width: 100 },
+  { key: "duration", width: 88, drop: 5 },
+  { key: "answered", width: 176, drop: 4 },
+  { key: "outcome", width: 168 },
+  { key: "sentiment", width: 116, drop: 2 },
+  { key: "recording", width: 144, drop: 3 },
+  { key: "tools", width: 124 },
+];
+const WIDTH = Object.fromEntries(COLUMNS.map((c) => [c.key, c.width])) as Record<CallColumn, number>;
 
 export function CallsTable({
   table,
@@ -29,32 +53,43 @@ export function CallsTable({
   empty: string;
 }) {
   const business = res.scope !== "own";
-  const cols = 6 + (business ? 1 : 0) + (anyPlayable ? 1 : 0) + 1;
+  const box = useRef<HTMLDivElement>(null);
+  const width = useInnerWidth(box);
+  const present = COLUMNS.filter(
+    (c) => (c.key !== "sentiment" || business) && (c.key !== "recording" || anyPlayable),
+  );
+  // The rows are drawn again only when the set of columns changes, not at every pixel of a resize.
+  const fitted = [...fitColumns(width, present)].join(" ");
+  const cols = useMemo(() => new Set(fitted.split(" ") as CallColumn[]), [fitted]);
 
   return (
-    <TableBox className="calls-table-box">
+    <TableBox className="calls-table-box" ref={box}>
       <table className="table calls-table">
         <thead>
           <tr>
             <Th table={table} sortKey="caller">
               Caller
             </Th>
-            <th>Channel</th>
-            <Th table={table} sortKey="when">
+            {cols.has("channel") && <th style={{ width: WIDTH.channel }}>Channel</th>}
+            <Th table={table} sortKey="when" width={WIDTH.when}>
               When
             </Th>
-            <Th table={table} sortKey="duration">
-              Duration
-            </Th>
-            <Th table={table} sortKey="answered">
-              Answered by
-            </Th>
-            <Th table={table} sortKey="outcome">
+            {cols.has("duration") && (
+              <Th table={table} sortKey="duration" width={WIDTH.duration}>
+                Duration
+              </Th>
+            )}
+            {cols.has("answered") && (
+              <Th table={table} sortKey="answered" width={WIDTH.answered}>
+                Answered by
+              </Th>
+            )}
+            <Th table={table} sortKey="outcome" width={WIDTH.outcome}>
               Outcome
             </Th>
-            {business && <th>Sentiment</th>}
-            {anyPlayable && <th>Recording</th>}
-            <th>
+            {cols.has("sentiment") && <th style={{ width: WIDTH.sentiment }}>Sentiment</th>}
+            {cols.has("recording") && <th style={{ width: WIDTH.recording }}>Recording</th>}
+            <th style={{ width: WIDTH.tools }}>
               <span className="sr-only">Actions</span>
             </th>
           </tr>
@@ -63,13 +98,12 @@ export function CallsTable({
           rows={table.paged.rows}
           res={res}
           actions={actions}
-          anyPlayable={anyPlayable}
           cols={cols}
           summaryOpen={summaryOpen}
           writing={writing}
         />
         <tbody>
-          <EmptyRow table={table} cols={cols} noun="calls">
+          <EmptyRow table={table} cols={cols.size} noun="calls">
             {empty}
           </EmptyRow>
         </tbody>
@@ -82,8 +116,8 @@ interface BodyProps {
   rows: CallItem[];
   res: CallsResponse;
   actions: CallActions;
-  anyPlayable: boolean;
-  cols: number;
+  /** The columns that fit. */
+  cols: Set<CallColumn>;
   summaryOpen: string | null;
   writing: ReadonlySet<string>;
 }
@@ -110,7 +144,6 @@ const CallTableRow = memo(function CallTableRow({
   item,
   res,
   actions,
-  anyPlayable,
   cols,
   summaryShown,
   writing,
@@ -120,7 +153,6 @@ const CallTableRow = memo(function CallTableRow({
   writing: boolean;
 }) {
   const { row, who, answered, outcome } = item;
-  const business = res.scope !== "own";
   const c = row.classification;
   const language = languageLabel(row.language);
   const talked = c.conversation_seconds ?? 0;
@@ -144,31 +176,49 @@ const CallTableRow = memo(function CallTableRow({
           <span className="calls-who">
             {who.named ? <Avatar name={who.name} size="sm" /> : <CallGlyph look={item.look} />}
             <span className="calls-who-text">
-              {who.named && <span className="calls-name">{who.name}</span>}
-              <span className="mono calls-numbers">{who.numbers}</span>
+              {who.named && (
+                <span className="calls-name" title={who.name}>
+                  {who.name}
+                </span>
+              )}
+              <span className="mono calls-numbers" title={who.numbers}>
+                {who.numbers}
+              </span>
             </span>
           </span>
         </td>
-        <td>
-          <span className={c.arrow === "internal" ? "pill pill-info" : "pill"} title={c.note ?? undefined}>
-            {c.direction_label}
-          </span>
-        </td>
+        {cols.has("channel") && (
+          <td>
+            <span className={c.arrow === "internal" ? "pill pill-info" : "pill"} title={c.note ?? undefined}>
+              {c.direction_label}
+            </span>
+          </td>
+        )}
         <td title={rowLongWhen(row.started_at)}>{rowWhen(row.started_at)}</td>
-        <td className="calls-duration">
-          {duration(row.duration)}
-          {talked > 0 && <span className="calls-sub">talked {duration(talked)}</span>}
-        </td>
-        <td className={answered?.muted ? "calls-muted" : undefined}>
-          {answered ? (
-            <>
-              {answered.who}
-              {answered.detail && <span className="calls-sub">{answered.detail}</span>}
-            </>
-          ) : (
-            "—"
-          )}
-        </td>
+        {cols.has("duration") && (
+          <td className="calls-duration">
+            {duration(row.duration)}
+            {talked > 0 && <span className="calls-sub">talked {duration(talked)}</span>}
+          </td>
+        )}
+        {cols.has("answered") && (
+          <td className={answered?.muted ? "calls-answered calls-muted" : "calls-answered"}>
+            {answered ? (
+              <>
+                <span className="calls-line" title={answered.who}>
+                  {answered.who}
+                </span>
+                {answered.detail && (
+                  <span className="calls-sub" title={answered.detail}>
+                    {answered.detail}
+                  </span>
+                )}
+              </>
+            ) : (
+              "—"
+            )}
+          </td>
+        )}
         <td>
           <span className="calls-outcome">
             {row.flagged && (
@@ -184,7 +234,7 @@ const CallTableRow = memo(function CallTableRow({
             )}
           </span>
         </td>
-        {business && (
+        {cols.has("sentiment") && (
           <td>
             {row.sentiment ? (
               <span className={`calls-tone-${outcomeTone(row.sentiment.tone)}`}>{row.sentiment.label}</span>
@@ -193,7 +243,7 @@ const CallTableRow = memo(function CallTableRow({
             )}
           </td>
         )}
-        {anyPlayable && (
+        {cols.has("recording") && (
           <td>
             {row.playable && (
               <RowPlayer load={actions.recording(row.id)} seconds={row.recording_secs} name={who.name} />
@@ -206,7 +256,7 @@ const CallTableRow = memo(function CallTableRow({
       </tr>
       {summaryShown && (
         <tr className="calls-summary-row">
-          <td colSpan={cols}>
+          <td colSpan={cols.size}>
             <p className="calls-summary-head">
               <Icon id="i-spark" size={14} />
               AI summary{language ? ` · ${language}` : ""}
