@@ -25,7 +25,7 @@ import {
   callSearch,
   CSV_COLUMNS,
   emptyText,
-  plainCalls,
+  heldCalls,
   toItem,
   type CallItem,
 } from "./rules";
@@ -60,7 +60,7 @@ export default function CallsScreen(_props: ScreenProps) {
   }, []);
 
   const load = useLoad(
-    async (signal) => plainCalls(await getCalls(client, tenant, show, range, signal)),
+    async (signal) => heldCalls(await getCalls(client, tenant, show, range, signal)),
     [client, tenant, show, range],
     { fallback: LOAD_FALLBACK, allowed: tenant !== "" },
   );
@@ -135,6 +135,7 @@ export default function CallsScreen(_props: ScreenProps) {
           table={table}
           placeholder="Search a name or number"
           noun="calls"
+          cap={CALLS_CAP}
           count={tableMode ? undefined : false}
         >
           {tableMode && (

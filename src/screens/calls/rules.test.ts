@@ -4,6 +4,7 @@ import { callRow, classification } from "./fixtures";
 import { longWhen, when } from "../../ui/format";
 import { resetUnsavedPrefs } from "../../ui/prefs";
 import {
+  CALLS_CAP,
   answeredWords,
   callLook,
   callSearch,
@@ -11,6 +12,7 @@ import {
   CSV_COLUMNS,
   emptyText,
   filtersFor,
+  heldCalls,
   plainCalls,
   rowLongWhen,
   rowWhen,
@@ -201,6 +203,41 @@ describe("plainCalls", () => {
       outcome_label: "Outcome unknown",
       arrow: "in",
     });
+  });
+});
+
+describe("heldCalls", () => {
+  const answer = (n: number) => ({
+    calls: Array.from({ length: n }, (_, i) =>
+      call({
+        id: `c${i}`,
+        // Sent oldest first, so holding the first 200 as sent would keep the wrong ones.
+        started_at: new Date(Date.UTC(2026, 0, 1) + i * 60_000).toISOString(),
+        classification: cls({ outcome_label: "Not determined" }),
+      }),
+    ),
+    scope: "business",
+    can_flag: true,
+    can_summarise: true,
+    can_call: true,
+    can_download_recordings: true,
+  });
+
+  it.each([
+    ["fewer than the cap stay as they are", 3, 3],
+    ["exactly the cap stays", CALLS_CAP, CALLS_CAP],
+    ["more than the cap keeps only the cap", 358, CALLS_CAP],
+  ])("%s", (_why, sent, held) => {
+    const res = heldCalls(answer(sent));
+    expect(res.calls).toHaveLength(held);
+    expect(res.calls[0].classification.outcome_label).toBe("Outcome unknown");
+  });
+
+  it("keeps the newest when there are more than the cap", () => {
+    const res = heldCalls(answer(CALLS_CAP + 5));
+    const ids = new Set(res.calls.map((c) => c.id));
+    expect(ids.has(`c${CALLS_CAP + 4}`)).toBe(true);
+    expect(ids.has("c0")).toBe(false);
   });
 });
 

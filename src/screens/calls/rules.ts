@@ -139,6 +139,23 @@ export function emptyText(scope: string, show: CallShow): string {
 /** The server's limit on one answer: at or above it the list says older calls are left out. */
 export const CALLS_CAP = 200;
 
+/**
+ * The answer as the screen holds it: the labels in plain words and at most the latest CALLS_CAP
+ * calls, newest first. Holding more than the note "Showing the latest 200" admits to would make
+ * the pages, the count and the note disagree.
+ */
+export function heldCalls(res: CallsResponse): CallsResponse {
+  const plain = plainCalls(res);
+  if (plain.calls.length <= CALLS_CAP) return plain;
+  const newest = [...plain.calls].sort((a, b) => startMs(b) - startMs(a));
+  return { ...plain, calls: newest.slice(0, CALLS_CAP) };
+}
+
+const startMs = (c: CallRow) => {
+  const t = Date.parse(c.started_at);
+  return Number.isFinite(t) ? t : -Infinity;
+};
+
 // Summary languages.
 
 export const SUMMARY_LANGS = [
