@@ -58,14 +58,14 @@ export function VoicemailTable({
               From
             </Th>
             {business && (
-              <Th table={table} sortKey="mailbox">
+              <Th table={table} sortKey="mailbox" className="vm-col-mailbox">
                 Mailbox
               </Th>
             )}
-            <Th table={table} sortKey="length" className="num">
+            <Th table={table} sortKey="length" className="num vm-col-length">
               Length
             </Th>
-            <Th table={table} sortKey="when" className="num">
+            <Th table={table} sortKey="when" className="num vm-col-when">
               When
             </Th>
           </tr>
@@ -98,7 +98,11 @@ export function VoicemailTable({
                     </span>
                   </span>
                 </td>
-                {business && <td>{mailboxLabel(row)}</td>}
+                {business && (
+                  <td className="vm-mailbox" title={mailboxLabel(row)}>
+                    {mailboxLabel(row)}
+                  </td>
+                )}
                 <td className="num">{duration(row.duration_secs)}</td>
                 <td className="num" title={longWhen(row.occurred_at)}>
                   {when(row.occurred_at)}
