@@ -31,7 +31,8 @@ export function DetailPane({
             {backLabel}
           </button>
         )}
-        <h2 className="detail-head-title">{title}</h2>
+        {/* In place of the list the page title above already names the area: one visible header. */}
+        <h2 className={mode === "page" ? "detail-head-title sr-only" : "detail-head-title"}>{title}</h2>
         {mode === "pane" && (
           <button
             type="button"

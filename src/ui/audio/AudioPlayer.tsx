@@ -1,4 +1,4 @@
-import { useEffect, useRef, useState, type KeyboardEvent, type MouseEvent } from "react";
+import { useEffect, useRef, useState, type CSSProperties, type KeyboardEvent, type MouseEvent } from "react";
 import { Icon } from "../icons";
 import { measureWaveform } from "./measure";
 import { usePlayback } from "./playback";
@@ -87,7 +87,10 @@ export function AudioPlayer({
           )}
         </button>
         <div
-          className="audio-wave"
+          // Until the bytes are measured the bars close ranks into one plain track: a row of equal
+          // dashes reads as a placeholder, a track reads as "no shape yet".
+          className={heights ? "audio-wave" : "audio-wave is-unmeasured"}
+          style={{ "--bars": bars } as CSSProperties}
           role="slider"
           aria-label={`Seek within ${label}`}
           aria-valuemin={0}
