@@ -23,14 +23,14 @@ type CallColumn =
  */
 const COLUMNS: readonly FitColumn<CallColumn>[] = [
   { key: "caller", width: 200 },
-  { key: "channel", width: 112, drop: 1 },
+  { key: "channel", width: 150, drop: 1 },
   { key: "when", width: 100 },
-  { key: "duration", width: 88, drop: 5 },
-  { key: "answered", width: 176, drop: 4 },
-  { key: "outcome", width: 168 },
-  { key: "sentiment", width: 116, drop: 2 },
+  { key: "duration", width: 90, drop: 5 },
+  { key: "answered", width: 168, drop: 4 },
+  { key: "outcome", width: 156 },
+  { key: "sentiment", width: 112, drop: 2 },
   { key: "recording", width: 144, drop: 3 },
-  { key: "tools", width: 124 },
+  { key: "tools", width: 120 },
 ];
 const WIDTH = Object.fromEntries(COLUMNS.map((c) => [c.key, c.width])) as Record<CallColumn, number>;
 
