@@ -1,6 +1,7 @@
 import { readFile } from "node:fs/promises";
 import { expect, test, type Download, type Page } from "@playwright/test";
 import { HARBOR, openArea, resetService, signInAs } from "./desk";
+import { wheelToLastRow } from "./layout-helpers";
 
 // The call history and one call's detail against the stand-in, with its real MP3 recordings played
 // by Chromium and downloads saved the way a person's would be.
@@ -216,6 +217,24 @@ test.describe("the detail", () => {
     await expect(page.getByRole("searchbox", { name: "Search a name or number" })).toHaveCount(0);
     await page.getByRole("button", { name: "Back to calls" }).click();
     await expect(page.getByRole("searchbox", { name: "Search a name or number" })).toBeVisible();
+  });
+
+  test("at 380 × 820, as the window first opens: filter, scroll to the last row, open it, go back", async ({
+    page,
+  }) => {
+    await page.setViewportSize({ width: 380, height: 820 });
+    await openCalls(page);
+    const unanswered = page.getByRole("radio", { name: /^Unanswered/ });
+    await unanswered.click();
+    await expect(unanswered).toHaveAttribute("aria-checked", "true");
+    const rows = page.locator("ul.calls-rows button.calls-row");
+    await expect(rows).toHaveCount(25);
+    const last = await wheelToLastRow(page, rows);
+    const who = (await last.locator(".row-title").textContent())!;
+    await last.click();
+    await expect(page.getByRole("region", { name: "Call", exact: true })).toContainText(who);
+    await page.getByRole("button", { name: "Back to calls" }).click();
+    await expect(unanswered).toHaveAttribute("aria-checked", "true");
   });
 
   test("flagging and clearing the flag reload the list's Flagged count", async ({ page }) => {

@@ -204,6 +204,26 @@ test("Home's rows and figures open the area each belongs to", async ({ page }) =
   expect(await page.evaluate(() => localStorage.getItem("kd-desk-messaging-mode"))).toBe("chat");
 });
 
+test("at 380 × 820, as the window first opens: Home's figures and rows open their areas from the tabs", async ({
+  page,
+}) => {
+  await page.setViewportSize({ width: 380, height: 820 });
+  await signIn(page, "owner", HARBOR);
+  const tabs = page.getByRole("navigation", { name: "Areas" });
+  await page
+    .getByRole("list", { name: "Figures" })
+    .getByRole("button", { name: /Voicemails/ })
+    .click();
+  await expect(page.getByRole("heading", { level: 1 })).toHaveText("Voicemail");
+  await tabs.getByRole("button", { name: "Home" }).click();
+  const row = page.locator(".home-row", { hasText: "Can you call me back about Thursday" });
+  // The list scrolls under the figures to whatever row is wanted.
+  await row.scrollIntoViewIfNeeded();
+  await row.click();
+  await expect(page.getByRole("region", { name: "Message", exact: true })).toContainText("Maria Lopez");
+  await expect(page.getByRole("button", { name: "Back to voicemail" })).toBeVisible();
+});
+
 test("without a stream the 15 s poll carries on, and Needs you speaks for texts", async ({ page }) => {
   await page.clock.install();
   const events: string[] = [];

@@ -1,6 +1,7 @@
 import { readFile } from "node:fs/promises";
 import { expect, test, type Download, type Page } from "@playwright/test";
 import { HARBOR, openArea, resetService, signInAs, sim } from "./desk";
+import { wheelToLastRow } from "./layout-helpers";
 
 // Voicemail against the stand-in: real MP3 messages played in Chromium, heard marks that move the
 // navigation's count at once, bulk actions, downloads and the quiet re-reads.
@@ -153,6 +154,27 @@ test("below 1024 px the open message fills the screen, with a way back", async (
   await page.getByRole("row", { name: /^Open the message from Maria Lopez/ }).click();
   await expect(page.getByRole("button", { name: "Back to voicemail" })).toBeVisible();
   await expect(page.getByRole("searchbox")).toHaveCount(0);
+  await page.getByRole("button", { name: "Back to voicemail" }).click();
+  await expect(page.getByRole("searchbox", { name: "Search a caller or the words" })).toBeVisible();
+});
+
+test("at 380 × 820, as the window first opens: the last message opens, plays, and the way back returns", async ({
+  page,
+}) => {
+  await page.setViewportSize({ width: 380, height: 820 });
+  await openVoicemail(page);
+  const last = await wheelToLastRow(page, page.locator("ul.vm-rows button.vm-row"));
+  const who = (await last.locator(".row-title").textContent())!;
+  await last.click();
+  const message = page.getByRole("region", { name: "Message", exact: true });
+  await message.getByRole("button", { name: `Play the message from ${who}` }).click();
+  await expect(message.getByRole("button", { name: `Pause the message from ${who}` })).toBeVisible();
+  // The readout stays clear of the bars at this width.
+  const [wave, time] = [
+    await message.locator(".audio-wave").boundingBox(),
+    await message.locator(".audio-time").boundingBox(),
+  ];
+  expect(wave!.x + wave!.width).toBeLessThanOrEqual(time!.x);
   await page.getByRole("button", { name: "Back to voicemail" }).click();
   await expect(page.getByRole("searchbox", { name: "Search a caller or the words" })).toBeVisible();
 });
