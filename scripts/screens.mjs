@@ -3,12 +3,15 @@
 //
 //   scripts/screens.sh                                  every area the owner can open, Harbor Dental Care
 //   scripts/screens.sh --who agent --areas calls,voicemail
-//   scripts/screens.sh --areas calls --state e2e/states/open-first-call.mjs
+//   scripts/screens.sh --areas calls,voicemail --state scripts/states/open-first-row.mjs
+//   scripts/screens.sh --areas signin,picker
 //
 // Options: --who owner|agent|twostep, --business NAME (for a person with two), --areas a,b (area
-// labels or keys), --out DIR (default screens/), --state FILE (a module whose default export
-// `async (page, area) => void` runs after an area opens, to show a state such as an open item),
-// --no-build (reuse the last build). Ports: SCREENS_SERVICE_PORT (3990), SCREENS_UI_PORT (4990).
+// labels or keys; "signin" and "picker" are the screens before a business opens, saved when no
+// areas are named or when named), --out DIR (default screens/), --state FILE (a module whose
+// default export `async (page, area) => void` runs after an area opens, to show a state such as
+// an open item), --no-build (reuse the last build). Ports: SCREENS_SERVICE_PORT (3990),
+// SCREENS_UI_PORT (4990).
 import { spawn, spawnSync } from "node:child_process";
 import { mkdirSync } from "node:fs";
 import { resolve } from "node:path";
@@ -68,10 +71,11 @@ children.push(
   spawn("node_modules/.bin/tsx", ["service/src/main.ts", "--port", servicePort, "--quiet"], {
     stdio: "inherit",
   }),
+  // Started directly, not through npx, so stopping it stops the server itself: an orphaned
+  // preview would go on serving the next run (even another checkout's) on this port.
   spawn(
-    "npx",
+    "node_modules/.bin/vite",
     [
-      "vite",
       "preview",
       "--bypass-lock",
       "--outDir",
@@ -84,6 +88,18 @@ children.push(
     ],
     { stdio: "ignore" },
   ),
+);
+// A server that stops at once found its port taken: whatever holds the port is not this build.
+const names = ["The stand-in service", "The UI preview"];
+const ports = [servicePort, uiPort];
+children.forEach((child, i) =>
+  child.on("exit", (code) => {
+    if (code === null) return;
+    console.error(
+      `${names[i]} stopped (is port ${ports[i]} taken?). Set SCREENS_SERVICE_PORT or SCREENS_UI_PORT.`,
+    );
+    process.exit(1);
+  }),
 );
 await Promise.all([waitFor(`${SERVICE}/healthz`), waitFor(UI)]);
 
@@ -111,7 +127,32 @@ await fetch(`${SERVICE}/__sim/reset`, {
   headers: { "Content-Type": "application/json" },
   body: "{}",
 });
+const slug = (s) =>
+  s
+    .toLowerCase()
+    .replace(/[^a-z0-9]+/g, "-")
+    .replace(/^-|-$/g, "");
+const named = (screen) => wanted.length === 0 || wanted.includes(screen);
+
+/** Saves what is on screen now at every size and theme, as `{who}-{name}-{width}-{theme}.png`. */
+async function saveEverySize(name) {
+  for (const theme of THEMES) {
+    await page.emulateMedia({ colorScheme: theme });
+    for (const [width, height] of SIZES) {
+      await page.setViewportSize({ width, height });
+      await page.waitForTimeout(350);
+      const file = `${outDir}/${slug(who)}-${slug(name)}-${width}-${theme}.png`;
+      await page.screenshot({ path: file });
+      console.log(file);
+    }
+  }
+  await page.setViewportSize({ width: 1300, height: 860 });
+}
+
 await page.goto(UI);
+await page.getByLabel("Email or username").waitFor();
+// The empty form shows Sign in disabled, which is the state worth a look.
+if (named("signin")) await saveEverySize("signin");
 await page.getByLabel("Email or username").fill(`${who}@demo.velmaro.test`);
 await page.getByLabel("Password", { exact: true }).fill(`demo-${who}`);
 await page.getByRole("button", { name: "Sign in" }).click();
@@ -126,6 +167,7 @@ if (business) {
       .waitFor({ timeout: 15_000 })
       .then(() => false),
   ]);
+  if (shown && named("picker")) await saveEverySize("picker");
   if (shown) await pick.click();
 }
 await page.locator(".nav-item").first().waitFor();
@@ -136,11 +178,12 @@ const labels = await page.locator(".nav-item").evaluateAll((els) =>
     key: el.dataset.area ?? "",
   })),
 );
-const areas = labels.filter(
-  ({ label, key }) =>
-    label &&
-    (wanted.length === 0 || wanted.some((w) => label.toLowerCase().startsWith(w) || key.toLowerCase() === w)),
-);
+// A name picks the area it names exactly ("voicemail", not also "Voicemail greeting"), else the
+// areas whose label starts with it.
+const exact = ({ label, key }, w) => label.toLowerCase() === w || key.toLowerCase() === w;
+const picks = (area, w) =>
+  labels.some((a) => exact(a, w)) ? exact(area, w) : area.label.toLowerCase().startsWith(w);
+const areas = labels.filter((a) => a.label && (wanted.length === 0 || wanted.some((w) => picks(a, w))));
 // The event stream stays open, so "network idle" never comes: wait for the skeletons to go instead.
 async function settle() {
   await page
@@ -148,27 +191,12 @@ async function settle() {
     .catch(() => undefined);
   await page.waitForTimeout(300);
 }
-const slug = (s) =>
-  s
-    .toLowerCase()
-    .replace(/[^a-z0-9]+/g, "-")
-    .replace(/^-|-$/g, "");
-
 for (const { label, key } of areas) {
   await page.setViewportSize({ width: 1300, height: 860 });
   await page.locator(`.nav-item[data-area="${key}"]`).first().click();
   await settle();
   if (state) await state(page, label);
-  for (const theme of THEMES) {
-    await page.emulateMedia({ colorScheme: theme });
-    for (const [width, height] of SIZES) {
-      await page.setViewportSize({ width, height });
-      await page.waitForTimeout(350);
-      const file = `${outDir}/${slug(who)}-${slug(label)}-${width}-${theme}.png`;
-      await page.screenshot({ path: file });
-      console.log(file);
-    }
-  }
+  await saveEverySize(label);
 }
 await browser.close();
 if (problems.length) {
