@@ -133,3 +133,86 @@ const isWhollyInView = (el: Locator) =>
     }
     return true;
   });
+
+/**
+ * Text inside `selector` reads against what is behind it: 4.5:1, or 3:1 for large text (24 px, or
+ * 18.7 px bold), the backgrounds of the boxes behind it laid over each other as drawn.
+ */
+export async function expectReadableText(page: Page, selector: string): Promise<void> {
+  const faint = await page.evaluate((sel) => {
+    const ctx = document.createElement("canvas").getContext("2d", { willReadFrequently: true })!;
+    // The canvas turns any CSS colour (oklch, color-mix, …) into sRGB bytes.
+    const rgba = (css: string): [number, number, number, number] => {
+      ctx.clearRect(0, 0, 1, 1);
+      ctx.fillStyle = "#000";
+      ctx.fillStyle = css;
+      ctx.fillRect(0, 0, 1, 1);
+      const [r, g, b, a] = ctx.getImageData(0, 0, 1, 1).data;
+      return [r, g, b, a / 255];
+    };
+    const over = (top: number[], under: number[]) =>
+      top.slice(0, 3).map((c, i) => c * top[3] + under[i] * (1 - top[3]));
+    const lum = (rgb: number[]) => {
+      const [r, g, b] = rgb.map((c) => {
+        const s = c / 255;
+        return s <= 0.04045 ? s / 12.92 : ((s + 0.055) / 1.055) ** 2.4;
+      });
+      return 0.2126 * r + 0.7152 * g + 0.0722 * b;
+    };
+    const ratio = (a: number[], b: number[]) => {
+      const [x, y] = [lum(a), lum(b)];
+      return (Math.max(x, y) + 0.05) / (Math.min(x, y) + 0.05);
+    };
+    const behind = (el: Element): number[] => {
+      const layers: number[][] = [];
+      for (let n: Element | null = el; n; n = n.parentElement) {
+        const s = getComputedStyle(n);
+        const c = rgba(s.backgroundColor);
+        if (c[3] > 0) layers.push([...c]);
+        if (c[3] >= 1) break;
+      }
+      let base = [255, 255, 255];
+      if (layers.length === 0 || layers[layers.length - 1][3] < 1)
+        base = rgba(getComputedStyle(document.body).backgroundColor).slice(0, 3);
+      for (const layer of layers.reverse()) base = over(layer, base);
+      return base;
+    };
+    const found: string[] = [];
+    for (const root of document.querySelectorAll(sel)) {
+      const walker = document.createTreeWalker(root, NodeFilter.SHOW_TEXT);
+      for (let node = walker.nextNode(); node; node = walker.nextNode()) {
+        const el = node.parentElement;
+        // Avatars' initials are decoration, hidden from screen readers, in the hues people are
+        // known by everywhere; the name beside them is the text.
+        if (!el || !node.textContent?.trim() || el.closest(".sr-only, option, [aria-hidden='true']"))
+          continue;
+        const s = getComputedStyle(el);
+        const r = el.getBoundingClientRect();
+        if (r.width <= 1 || s.visibility === "hidden" || Number(s.opacity) === 0) continue;
+        const size = parseFloat(s.fontSize);
+        const large = size >= 24 || (size >= 18.66 && Number(s.fontWeight) >= 700);
+        let bg = behind(el);
+        let fg = over(rgba(s.color), bg);
+        // A faded box (a disabled button at half opacity) is drawn and then laid over what is
+        // behind it, words and ground alike.
+        let fade = 1;
+        let group: Element | null = null;
+        for (let n: Element | null = el; n; n = n.parentElement) {
+          const o = Number(getComputedStyle(n).opacity);
+          if (o < 1) [fade, group] = [fade * o, n];
+        }
+        if (group?.parentElement) {
+          const outside = behind(group.parentElement);
+          [bg, fg] = [over([...bg, fade], outside), over([...fg, fade], outside)];
+        }
+        const got = ratio(fg, bg);
+        if (got < (large ? 3 : 4.5) - 0.05)
+          found.push(
+            `${el.tagName.toLowerCase()}.${el.className || "-"} "${node.textContent.trim().slice(0, 30)}" ${got.toFixed(2)}:1`,
+          );
+      }
+    }
+    return [...new Set(found)];
+  }, selector);
+  expect(faint, `text too faint to read in ${selector}`).toEqual([]);
+}

@@ -1,6 +1,11 @@
 import { expect, test, type Page } from "@playwright/test";
 import { HARBOR, openArea, resetService, signInAs } from "./desk";
-import { expectNoClippedText, expectNoOverflow, expectPagerOneLine } from "./layout-helpers";
+import {
+  expectNoClippedText,
+  expectNoOverflow,
+  expectPagerOneLine,
+  expectReadableText,
+} from "./layout-helpers";
 
 // The built screens at the window's three shapes (380 × 820 as it first opens, the rail at 800,
 // the sidebar at 1300): nothing scrolls sideways, pagers stay on one line, no text is cut bare.
@@ -133,3 +138,41 @@ test("the account menu keeps the popovers' gap from the chip and from the header
   await page.setViewportSize({ width: 380, height: 820 });
   expect((await gapBelow(".account-button")).below).toBeGreaterThanOrEqual(4);
 });
+
+test("the sign-in form reads in both themes, its Sign in too while it cannot be pressed", async ({
+  page,
+}) => {
+  for (const theme of ["light", "dark"] as const) {
+    await page.emulateMedia({ colorScheme: theme });
+    await page.goto("/");
+    await expect(page.getByRole("button", { name: "Sign in" })).toBeDisabled();
+    await expectReadableText(page, "body");
+  }
+});
+
+for (const theme of ["light", "dark"] as const) {
+  test(`words read against their ground in the ${theme} theme: the lists, an open item, the navigation`, async ({
+    page,
+  }) => {
+    const FRAME = ".shell-content, .page-header, nav.dock, nav.tabbar";
+    await page.emulateMedia({ colorScheme: theme });
+    await signInAs(page, "owner", HARBOR);
+    await expect(page.locator(".home-row").first()).toBeVisible();
+    await expectReadableText(page, FRAME);
+    for (const [area, row] of [
+      ["Calls", /^Details of the call with /],
+      ["Voicemail", /^Open the message from /],
+    ] as const) {
+      await openArea(page, area);
+      await expect(page.getByRole("navigation", { name: "Pages" })).toBeVisible();
+      await expectReadableText(page, FRAME);
+      // An open item picks its row out in the list beside it.
+      await page.getByRole("row", { name: row }).first().click();
+      await expect(page.locator(".detail-pane")).toBeVisible();
+      await expectReadableText(page, FRAME);
+    }
+    await page.setViewportSize({ width: 380, height: 820 });
+    await expect(page.locator("nav.tabbar")).toBeVisible();
+    await expectReadableText(page, FRAME);
+  });
+}
