@@ -3,7 +3,7 @@
 //
 //   scripts/screens.sh                                  every area the owner can open, Harbor Dental Care
 //   scripts/screens.sh --who agent --areas calls,voicemail
-//   scripts/screens.sh --areas calls,voicemail --state scripts/states/open-first-row.mjs
+//   scripts/screens.sh --areas calls,voicemail --state e2e/states/open-first-row.mjs
 //   scripts/screens.sh --areas signin,picker
 //
 // Options: --who owner|agent|twostep, --business NAME (for a person with two), --areas a,b (area

@@ -1,7 +1,7 @@
 // A state for scripts/screens.sh: opens the first row of the area's list, so the pictures show an
 // open item (beside the list from 1024 px, in its place below that).
 //
-//   scripts/screens.sh --areas calls,voicemail --state scripts/states/open-first-row.mjs
+//   scripts/screens.sh --areas calls,voicemail --state e2e/states/open-first-row.mjs
 export default async function openFirstRow(page) {
   const row = page.locator(".shell-content tbody tr.row-button, .shell-content ul.rows button.row").first();
   if ((await row.count()) === 0) return;
